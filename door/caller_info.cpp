@@ -1,0 +1,5 @@
+#include "door/caller_info.h"
+
+CallerInfoRecord CallerInfo;
+DoorConfigRecord DoorConfig;
+std::string DoorProgramName;

@@ -1,0 +1,6 @@
+// Sysop chat mode.
+#pragma once
+
+extern bool ChatActive;
+
+void SysopChat();

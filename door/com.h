@@ -1,0 +1,19 @@
+// The caller's line as the door sees it: a receive ring of 1024 bytes,
+// XON/XOFF taken out of the stream, bytes sent through a buffer that is
+// flushed before every wait, and the carrier.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void ComOpen(int16_t port);
+void ComClose();
+void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits);
+bool ComCharReady();
+// The next received byte, or FFFFh when none is waiting.
+uint16_t ComReadChar();
+bool ComCarrier();
+void ComSendChar(uint8_t c);
+void ComSendString(const std::string& text);
+// Hands the bytes sent so far to the operating system.
+void ComFlush();

@@ -1,0 +1,33 @@
+// Time: the local date and time of the system clock, the BIOS timer tick
+// counter, and waits that block.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct DateTime {
+  int year;       // four digits
+  int month;      // 1..12
+  int day;        // 1..31
+  int dayOfWeek;  // 0 Sunday .. 6 Saturday, as DOS gives it
+  int hour;       // 0..23
+  int minute;
+  int second;
+  int hundredths;
+};
+
+DateTime GetDateTime();
+
+// The BIOS timer tick count: 18.2 ticks a second, a 16-bit counter that
+// wraps.
+uint16_t BiosTickCount();
+
+// Milliseconds of a monotonic clock.
+int64_t MonotonicMilliseconds();
+
+// Blocks for ms milliseconds, or less when a hang-up or break signal comes
+// (the caller looks at the signal state afterwards).
+void Delay(int ms);
+
+}  // namespace platform

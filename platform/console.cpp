@@ -1,0 +1,221 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "platform/wait.h"
+
+namespace platform {
+
+namespace {
+
+struct ConsoleState {
+  ScreenCells cells{};
+  int windowLeft = 1, windowTop = 1, windowRight = kScreenColumns,
+      windowBottom = kScreenRows;
+  int x = 1, y = 1;  // cursor, relative to the window
+  uint8_t attr = 0x07;
+  uint16_t cursorShape = 0x0607;
+  bool blink = true;
+};
+
+ConsoleState console;
+
+int WindowWidth() { return console.windowRight - console.windowLeft + 1; }
+int WindowHeight() { return console.windowBottom - console.windowTop + 1; }
+
+// Fills columns x1..x2 of a whole-screen row with blanks in the attribute.
+void BlankRow(int row, int x1, int x2, uint8_t attr) {
+  for (int x = x1; x <= x2; ++x) ScreenCell(x, row) = Cell{' ', attr};
+}
+
+void NewLine() {
+  if (console.y < WindowHeight()) {
+    ++console.y;
+  } else {
+    ConsoleScrollUp();
+  }
+}
+
+}  // namespace
+
+ScreenCells& ScreenMemory() { return console.cells; }
+
+Cell& ScreenCell(int x, int y) {
+  return console.cells[static_cast<size_t>((y - 1) * kScreenColumns + (x - 1))];
+}
+
+void ConsoleWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 ||
+      y1 > y2)
+    return;
+  console.windowLeft = x1;
+  console.windowTop = y1;
+  console.windowRight = x2;
+  console.windowBottom = y2;
+  console.x = 1;
+  console.y = 1;
+}
+
+int ConsoleWindowTop() { return console.windowTop; }
+int ConsoleWindowBottom() { return console.windowBottom; }
+
+void ConsoleGotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
+  console.x = x;
+  console.y = y;
+}
+
+int ConsoleWhereX() { return console.x; }
+int ConsoleWhereY() { return console.y; }
+
+uint8_t ConsoleTextAttr() { return console.attr; }
+void ConsoleSetTextAttr(uint8_t attr) { console.attr = attr; }
+
+void ConsoleClrScr() {
+  for (int row = console.windowTop; row <= console.windowBottom; ++row)
+    BlankRow(row, console.windowLeft, console.windowRight, console.attr);
+  console.x = 1;
+  console.y = 1;
+}
+
+void ConsoleClrEol() {
+  BlankRow(console.windowTop + console.y - 1,
+           console.windowLeft + console.x - 1, console.windowRight,
+           console.attr);
+}
+
+void ConsoleScrollUp() {
+  for (int row = console.windowTop; row < console.windowBottom; ++row)
+    for (int x = console.windowLeft; x <= console.windowRight; ++x)
+      ScreenCell(x, row) = ScreenCell(x, row + 1);
+  BlankRow(console.windowBottom, console.windowLeft, console.windowRight,
+           console.attr);
+}
+
+void ConsoleWriteChar(uint8_t c) {
+  switch (c) {
+    case 0x07:
+      ConsoleBeep();
+      return;
+    case 0x08:
+      if (console.x > 1) --console.x;
+      return;
+    case 0x0A:
+      NewLine();
+      return;
+    case 0x0D:
+      console.x = 1;
+      return;
+    default:
+      break;
+  }
+  ScreenCell(console.windowLeft + console.x - 1,
+             console.windowTop + console.y - 1) = Cell{c, console.attr};
+  if (console.x < WindowWidth()) {
+    ++console.x;
+  } else {
+    console.x = 1;
+    NewLine();
+  }
+}
+
+void ConsoleWrite(const std::string& text) {
+  for (char c : text) ConsoleWriteChar(static_cast<uint8_t>(c));
+}
+
+void ConsoleWriteLn(const std::string& text) {
+  ConsoleWrite(text);
+  ConsoleWriteChar('\r');
+  ConsoleWriteChar('\n');
+}
+
+void ConsoleBeep() { TerminalBeep(); }
+
+void ConsoleSetCursorShape(uint8_t firstLine, uint8_t lastLine) {
+  console.cursorShape = static_cast<uint16_t>(firstLine << 8 | lastLine);
+}
+
+uint16_t ConsoleCursorShape() { return console.cursorShape; }
+
+void ConsoleSetBlink(bool on) { console.blink = on; }
+bool ConsoleBlink() { return console.blink; }
+
+bool ConsoleKeyPressed() {
+  if (!TerminalAttached()) return false;
+  if (TerminalKeyWaiting()) return true;
+  TerminalPumpInput();
+  return TerminalKeyWaiting();
+}
+
+uint8_t ConsoleReadKey() {
+  for (;;) {
+    if (ConsoleKeyPressed()) {
+      uint8_t key = TerminalTakeKey();
+      if (key == 0x03 && CheckBreak()) Halt(255);
+      return key;
+    }
+    if (BreakSignalled()) Halt(255);
+    if (HangupSignalled()) ActOnHangup();
+    unsigned events = WaitForEvents(TerminalPendingTimeoutMs(), false);
+    if (events == kWaitTimeout && TerminalPendingTimeoutMs() >= 0)
+      TerminalInputTimeout();
+  }
+}
+
+int ConsoleKeyWaitMs() { return TerminalPendingTimeoutMs(); }
+void ConsoleKeyTimeout() { TerminalInputTimeout(); }
+
+std::string ConsoleReadLine(int maxLength) {
+  std::string line;
+  for (;;) {
+    uint8_t key = ConsoleReadKey();
+    if (key == 0x00) {
+      ConsoleReadKey();  // the scan code of an extended key: no text
+      continue;
+    }
+    if (key == 0x0D) break;
+    if (key == 0x08) {
+      if (!line.empty()) {
+        line.pop_back();
+        ConsoleWrite("\b \b");
+      }
+      continue;
+    }
+    if (key < 0x20 || static_cast<int>(line.size()) >= maxLength) continue;
+    line.push_back(static_cast<char>(key));
+    ConsoleWriteChar(key);
+  }
+  ConsoleWriteChar('\r');
+  ConsoleWriteChar('\n');
+  return line;
+}
+
+void ConsoleSetCheckBreak(bool on) { SetCheckBreak(on); }
+
+bool ConsoleHasTerminal() { return TerminalAttached(); }
+
+void ConsoleLogLine(const std::string& text) {
+  if (TerminalAttached()) return;
+  std::string line;
+  for (char c : text) {
+    uint8_t b = static_cast<uint8_t>(c);
+    // Bell and the other control codes mean nothing in a log.
+    if (b < 0x20 || b == 0x7F) continue;
+    line += Cp437ToUtf8(b);
+  }
+  line += '\n';
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace platform

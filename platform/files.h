@@ -1,0 +1,48 @@
+// Files as DOS gave them: names matched whatever their case, DOS-style error
+// codes, and files that are replaced whole.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The DOS-style codes that run-time errors use.
+enum DosError : int {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosReadError = 100,
+  kDosWriteError = 101,
+  kDosInvalidNumber = 106,
+};
+
+int DosErrorFromErrno(int error, bool writing);
+
+// The existing file whose name matches the last part of path whatever its
+// case (an exact match first), or path itself when none exists; directories
+// do not count.
+std::string ResolveFileName(const std::string& path);
+
+// A regular file exists under that name, whatever its case.
+bool FileExists(const std::string& path);
+
+// Reads the whole file; returns kDosOk or a DOS error code.
+int ReadWholeFile(const std::string& path, std::string& contents);
+
+// Replaces the file whole: the new contents are written to a temporary file
+// beside it, synced and renamed over it, so that the old file or the new one
+// is there, never a torn one. The existing spelling of the name is kept.
+int ReplaceFile(const std::string& path, const std::string& contents);
+
+// Deletes the file (whatever the case of its name).
+int DeleteFile(const std::string& path);
+
+// Clears read-only, hidden and system: makes the file writable by its owner.
+int SetArchiveOnly(const std::string& path);
+
+std::string CurrentDirectory();
+int ChangeDirectory(const std::string& path);
+
+}  // namespace platform

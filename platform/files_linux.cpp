@@ -1,0 +1,186 @@
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void SplitPath(const std::string& path, std::string& directory,
+               std::string& name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory = "";
+    name = path;
+  } else {
+    directory = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int error, bool writing) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kDosAccessDenied;
+    default:
+      return writing ? kDosWriteError : kDosReadError;
+  }
+}
+
+std::string ResolveFileName(const std::string& path) {
+  if (path.empty() || IsRegularFile(path)) return path;
+  std::string directory, name;
+  SplitPath(path, directory, name);
+  if (name.empty()) return path;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return path;
+  std::string found = path;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0 &&
+        IsRegularFile(directory + entry->d_name)) {
+      found = directory + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool FileExists(const std::string& path) {
+  return !path.empty() && IsRegularFile(ResolveFileName(path));
+}
+
+int ReadWholeFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  std::string actual = ResolveFileName(path);
+  int fd = open(actual.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, false);
+  struct stat info{};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = DosErrorFromErrno(errno, false);
+      close(fd);
+      contents.clear();
+      return code == kDosAccessDenied ? code : kDosReadError;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return kDosOk;
+}
+
+int ReplaceFile(const std::string& path, const std::string& contents) {
+  std::string actual = ResolveFileName(path);
+  std::string directory, name;
+  SplitPath(actual, directory, name);
+  std::string temporary = directory + "." + name + ".tmpXXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  struct stat old{};
+  mode_t mode = 0644;
+  if (stat(actual.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  fchmod(fd, mode);
+  bool ok = WriteAll(fd, contents) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temporary.c_str(), actual.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return DosErrorFromErrno(error, true);
+  }
+  int dirFd = open(directory.empty() ? "." : directory.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return kDosOk;
+}
+
+int DeleteFile(const std::string& path) {
+  std::string actual = ResolveFileName(path);
+  // A file without write permission is read-only, and DOS refuses to delete
+  // a read-only file.
+  struct stat info{};
+  if (stat(actual.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & S_IWUSR) == 0)
+    return kDosAccessDenied;
+  if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+int SetArchiveOnly(const std::string& path) {
+  std::string actual = ResolveFileName(path);
+  struct stat info{};
+  if (stat(actual.c_str(), &info) != 0) return DosErrorFromErrno(errno, true);
+  if (chmod(actual.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+    return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return "";
+  return buffer;
+}
+
+int ChangeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) != 0) return DosErrorFromErrno(errno, false);
+  return kDosOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The caller's line at the operating system's level: a tty device, or the
+// program's standard input and output. Bytes are read without blocking and
+// written in batches; the carrier is the other side still being there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Opens standard input and output as the line. When standard input is a
+// terminal it is put in raw mode (restored by LineClose and on every way
+// out).
+bool LineOpenStdio();
+// Opens a tty device in raw 8N1 at the given speed, hardware flow control
+// on, HUPCL off. Returns a DOS error code (0 when open).
+int LineOpenDevice(const std::string& path, long speed);
+// Sets the speed of an open device (nothing on stdio).
+void LineSetSpeed(long speed);
+bool LineIsOpen();
+// Releases the line without dropping the caller.
+void LineClose();
+
+// Reads what has arrived, without blocking. Returns the number of bytes,
+// 0 when none is waiting, -1 when the other side has gone.
+int LineRead(uint8_t* buffer, size_t size);
+// Writes the bytes, blocking until they are out or the caller has gone.
+// Returns false when the caller has gone.
+bool LineWrite(const uint8_t* bytes, size_t count);
+// The carrier: DCD on a device that reports modem lines, the other side
+// still open otherwise.
+bool LineCarrier();
+// The descriptor to wait on, or -1.
+int LineInputFd();
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The program's one way out, its exit procedures, signals, and the running
+// program's own facts.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The exit chain: the procedure in ExitProc runs when the program ends; it
+// may install the one it replaced again to hand on. Every end passes here
+// once: Halt, RunError, a break, and a fatal signal.
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitProc;
+// The code the program ends with; the exit procedures may read it.
+extern int ExitCode;
+// Set by RunError: the program ends with a run-time error (no code location
+// exists on this platform, so the error address is always 0000:0000).
+extern bool ErrorAddressSet;
+
+[[noreturn]] void Halt(int code);
+[[noreturn]] void RunError(int code);
+
+// SIGHUP, SIGTERM, SIGINT (and SIGQUIT) are noted and wake the waits;
+// SIGPIPE is ignored; fatal signals restore the terminal and end the
+// program. Called once at start-up.
+void InstallSignalHandlers();
+// With break checking on, SIGINT is a break (the program ends with 255 at
+// its next console read); with it off, SIGINT counts as a hang-up.
+void SetCheckBreak(bool on);
+bool CheckBreak();
+// A hang-up (SIGHUP or SIGTERM, or SIGINT without break checking) came.
+bool HangupSignalled();
+// A break (SIGINT, or Ctrl-C typed at the console) came.
+bool BreakSignalled();
+void ClearBreak();
+void SignalBreak();
+// Descriptor that becomes readable when a signal arrives.
+int SignalWakeFd();
+// What a wait that cannot go on does when a hang-up has come; by default
+// the program ends with code 255, as when the operator breaks it off.
+using HangupAction = void (*)();
+void SetHangupAction(HangupAction action);
+[[noreturn]] void ActOnHangup();
+
+// Full path of the running program file.
+std::string ProgramPath();
+
+// The value of an environment variable, or "" when it is not set.
+std::string GetEnvironment(const std::string& name);
+
+// Runs a command interpreter on the local terminal and waits for it; the
+// terminal is in its normal mode meanwhile. Returns false when it could not
+// be started.
+bool RunInterpreter(const std::string& path);
+
+}  // namespace platform

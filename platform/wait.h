@@ -1,0 +1,27 @@
+// The one place the program blocks: for keys, for the caller's line, for
+// time. Before blocking, the console is shown and the line's output is
+// flushed.
+#pragma once
+
+namespace platform {
+
+enum WaitEvent : unsigned {
+  kWaitTimeout = 0,
+  kWaitKeyboard = 1,
+  kWaitLine = 2,
+  kWaitSignal = 4,
+};
+
+// Waits at most timeoutMs milliseconds (-1 for no limit) until a local key,
+// bytes on the caller's line (when watchLine) or a signal arrive. Returns
+// the events seen (a combination of WaitEvent bits).
+unsigned WaitForEvents(int timeoutMs, bool watchLine);
+
+// Hooks run before every block: the line flushes its output here. Set by
+// the line's owner.
+using FlushHook = void (*)();
+void SetFlushHook(FlushHook hook);
+// The descriptor of the caller's line to wait on, or -1.
+void SetLineWaitFd(int fd);
+
+}  // namespace platform

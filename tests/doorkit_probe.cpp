@@ -1,0 +1,141 @@
+// A small program built on the door kit, for the tests: it sets up the
+// caller from its options, then runs the steps named on its command line.
+//
+//   doorkit_probe [options] step...
+//   options: --stdio (the caller on standard input and output)
+//            --remote=SPEED --noansi --time=MINUTES --name=NAME
+//            --security=N --program=TITLE --utility (end like pokerutil:
+//            the UTILITY exit screens; otherwise the door's exit procedure
+//            ends the chain)
+//   steps:   keys (echo each key as [hex] until q), key (read one key),
+//            write:TEXT, writeln:TEXT, color:FG,BG, goto:X,Y, clear, beep,
+//            int:N, show:FILE, page:FILE, detect, halt:CODE, runerror:CODE,
+//            delay:MS, status
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/caller_info.h"
+#include "door/com.h"
+#include "door/keyboard.h"
+#include "door/screen.h"
+#include "door/show_file.h"
+#include "door/startup.h"
+#include "door/status.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/line.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "utility/startup.h"
+
+namespace {
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() + 0 && text[i + 1] == 'x') {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+bool StartsWith(const std::string& s, const char* prefix, std::string& rest) {
+  std::string p(prefix);
+  if (s.compare(0, p.size(), p) != 0) return false;
+  rest = s.substr(p.size());
+  return true;
+}
+
+std::string Hex(uint8_t c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "[%02X]", c);
+  return text;
+}
+
+void RunStep(const std::string& step) {
+  std::string arg;
+  if (step == "keys") {
+    for (;;) {
+      uint8_t c = DoorReadKey();
+      DoorWrite(Hex(c));
+      if (c == 'q') break;
+    }
+  } else if (step == "key") {
+    DoorWrite(Hex(DoorReadKey()));
+  } else if (StartsWith(step, "write:", arg)) {
+    DoorWrite(Unescape(arg));
+  } else if (StartsWith(step, "writeln:", arg)) {
+    DoorWriteLn(Unescape(arg));
+  } else if (StartsWith(step, "color:", arg)) {
+    DoorSetColor(std::atoi(arg.c_str()), std::atoi(arg.substr(arg.find(',') + 1).c_str()));
+  } else if (StartsWith(step, "goto:", arg)) {
+    DoorGotoXY(std::atoi(arg.c_str()), std::atoi(arg.substr(arg.find(',') + 1).c_str()));
+  } else if (step == "clear") {
+    DoorClearScreen();
+  } else if (step == "beep") {
+    DoorBeep();
+  } else if (StartsWith(step, "int:", arg)) {
+    DoorWriteInt(static_cast<int16_t>(std::atoi(arg.c_str())));
+  } else if (StartsWith(step, "show:", arg)) {
+    DoorShowFile(arg, false);
+  } else if (StartsWith(step, "page:", arg)) {
+    DoorShowFile(arg, true);
+  } else if (step == "detect") {
+    DoorWrite(AnsiDetect() ? "[ANSI]" : "[PLAIN]");
+  } else if (StartsWith(step, "halt:", arg)) {
+    platform::Halt(std::atoi(arg.c_str()));
+  } else if (StartsWith(step, "runerror:", arg)) {
+    platform::RunError(std::atoi(arg.c_str()));
+  } else if (StartsWith(step, "delay:", arg)) {
+    platform::Delay(std::atoi(arg.c_str()));
+  } else if (step == "status") {
+    DrawStatusLine(true);
+  } else {
+    std::fprintf(stderr, "unknown step: %s\n", step.c_str());
+    platform::Halt(2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::InstallSignalHandlers();
+  bool stdio = false, utility = false;
+  std::vector<std::string> steps;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i], v;
+    if (a == "--stdio") stdio = true;
+    else if (a == "--utility") utility = true;
+    else if (a == "--noansi") CallerInfo.AnsiEnabled = false;
+    else if (StartsWith(a, "--remote=", v)) CallerInfo.BaudRate = std::atoi(v.c_str());
+    else if (StartsWith(a, "--time=", v)) CallerInfo.TimeLeft = static_cast<int16_t>(std::atoi(v.c_str()));
+    else if (StartsWith(a, "--name=", v)) CallerInfo.UserName = v;
+    else if (StartsWith(a, "--security=", v)) CallerInfo.SecurityLevel = static_cast<int16_t>(std::atoi(v.c_str()));
+    else if (StartsWith(a, "--program=", v)) DoorProgramName = v;
+    else steps.push_back(a);
+  }
+  if (!stdio) platform::TerminalAttach(0, 1);
+  UtilityStartUp();
+  if (utility) {
+    platform::ConsoleSetCheckBreak(true);
+  } else {
+    platform::ExitProc = DoorExitProcedure;
+    if (stdio && platform::LineOpenStdio()) {
+      CallerInfo.ComPort = 1;
+      ComOpen(1);
+    }
+    TakeStartTime();
+    platform::ConsoleSetTextAttr(0x07);
+    platform::ConsoleClrScr();
+    platform::ConsoleWindow(1, 1, 80, 23);
+    DrawStatusLine(true);
+  }
+  for (const std::string& step : steps) RunStep(step);
+  platform::Halt(0);
+}

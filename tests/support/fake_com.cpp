@@ -1,0 +1,37 @@
+#include "support/fake_com.h"
+
+#include <deque>
+
+#include "door/com.h"
+
+namespace {
+std::string sent;
+std::deque<uint8_t> received;
+bool carrier = true;
+}  // namespace
+
+std::string& FakeComSent() { return sent; }
+void FakeComReceive(const std::string& bytes) {
+  for (char c : bytes) received.push_back(static_cast<uint8_t>(c));
+}
+void FakeComSetCarrier(bool present) { carrier = present; }
+void FakeComReset() {
+  sent.clear();
+  received.clear();
+  carrier = true;
+}
+
+void ComOpen(int16_t) {}
+void ComClose() {}
+void ComSetParams(int32_t, int, int, int) {}
+bool ComCharReady() { return !received.empty(); }
+uint16_t ComReadChar() {
+  if (received.empty()) return 0xFFFF;
+  uint8_t c = received.front();
+  received.pop_front();
+  return c;
+}
+bool ComCarrier() { return carrier; }
+void ComSendChar(uint8_t c) { sent.push_back(static_cast<char>(c)); }
+void ComSendString(const std::string& text) { sent += text; }
+void ComFlush() {}

@@ -1,0 +1,25 @@
+// The UTILITY library's start-up and exit procedure, with the local screen
+// primitives its screens use. Everything here acts on the local screen only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum CursorShape : int { kCursorBlock = 0, kCursorNormal = 1, kCursorHidden = 2, kCursorHalf = 3 };
+
+void UtilityStartUp();
+void UtilityExitProcedure();
+
+bool DetectVideo();
+bool EgaPresent();
+void SetCursorShape(int shape);
+void SetBlink(bool on);
+// Writes the text (at most 80 characters) into screen memory from column x,
+// row y on, continuing on the next row past column 80; the cursor stays.
+void WriteDirect(int x, int y, uint8_t attribute, const std::string& text);
+// Trims the text and centres it on the row.
+void WriteCentered(int row, uint8_t attribute, const std::string& text);
+bool FileExists(const std::string& name);
+// Reads and deletes the one-shot file "UTILITY.GO".
+void ConsumeGoFile();
+std::string HexWord(uint16_t value);
