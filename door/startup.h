@@ -1,7 +1,15 @@
 // Door start-up and the door's exit procedure.
 #pragma once
 
+#include <string>
+
 // The last exit step of the door program: the caller's colour reset, the
 // line released without dropping the caller, the status rows cleared. It
 // ends the exit chain.
 void DoorExitProcedure();
+
+// A start-up message on the local console only (standard error when the
+// console has no terminal): the character FEh and a space, then the text.
+void StartUpMessage(const std::string& text);
+// A start-up error: two BELs, the message; the program ends with code 0.
+[[noreturn]] void StartUpError(const std::string& text);

@@ -149,7 +149,8 @@ bool ConsoleBlink() { return console.blink; }
 bool ConsoleKeyPressed() {
   if (!TerminalAttached()) return false;
   if (TerminalKeyWaiting()) return true;
-  TerminalPumpInput();
+  // A terminal that has gone is a hang-up: nobody is left to type.
+  if (!TerminalPumpInput() && !TerminalKeyWaiting()) ActOnHangup();
   return TerminalKeyWaiting();
 }
 

@@ -4,6 +4,7 @@
 // Pure logic, no I/O: the terminal layer feeds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,9 +19,9 @@ class KeyDecoder {
     Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   // True while an ESC or an unfinished sequence waits for more bytes.
-  bool Pending() const { return !pending_.empty(); }
+  bool Pending() const { return !pending_.empty() || discarding_; }
   // No more bytes came soon after the pending ones: a lone ESC is the
-  // Escape key, an unfinished sequence is dropped.
+  // Escape key, ESC O is Alt+O, an unfinished sequence is dropped.
   void Timeout();
   std::deque<uint8_t>& Keys() { return keys_; }
 
@@ -28,6 +29,8 @@ class KeyDecoder {
   void Decode();
   std::string pending_;
   std::deque<uint8_t> keys_;
+  // The rest of an overlong control sequence is being dropped.
+  bool discarding_ = false;
 };
 
 }  // namespace platform

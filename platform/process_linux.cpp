@@ -37,6 +37,8 @@ void RestoreTerminals() {
 }
 
 [[noreturn]] void EndProcess() {
+  // What the program wrote last is shown before the terminal is given back.
+  TerminalPresent();
   RestoreTerminals();
   fflush(nullptr);
   _exit(ExitCode & 0xFF);

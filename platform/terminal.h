@@ -15,26 +15,29 @@
 
 namespace platform {
 
-// Takes over the terminal on inFd/outFd: raw mode, alternate screen, the
-// whole screen drawn on the first present. Returns false when inFd or outFd
-// is not a terminal (the console then stays headless).
+// Takes over the terminal on inFd/outFd: raw mode, the terminal cleared and
+// the whole screen drawn. The normal screen is used, so that the last frame
+// stays visible after the program ends. Returns false when inFd or outFd is
+// not a terminal (the console then stays headless).
 bool TerminalAttach(int inFd, int outFd);
 bool TerminalAttached();
 
-// Puts the terminal back as it was before TerminalAttach. Safe to call more
-// than once and from a signal handler (it uses only write and tcsetattr).
+// Puts the terminal back as it was before TerminalAttach, the last frame left
+// on it and the cursor at the console's cursor. Safe to call more than once
+// and from a signal handler (it uses only write, poll and tcsetattr on bytes
+// made ready by the last present).
 void TerminalRestore();
 
-// Hands the terminal to another program for a while (normal mode, normal
-// screen) and takes it back afterwards, redrawing everything.
+// Hands the terminal to another program for a while (normal mode, the
+// screen cleared for it) and takes it back afterwards, redrawing everything.
 void TerminalSuspend();
 void TerminalResume();
 
 // Draws the cells that changed since the last frame, the cursor and its
-// visibility, in one write.
+// visibility, and the beeps asked for since, in one write.
 void TerminalPresent();
 
-// The descriptor to wait on for keys, or -1.
+// The descriptor to wait on for keys, or -1 (also once the terminal is gone).
 int TerminalInputFd();
 
 // Reads what the terminal has sent (without blocking) and decodes it into

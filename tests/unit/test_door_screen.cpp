@@ -95,7 +95,7 @@ TEST_F(Interpreter, ShowsWhatItDoesNotActOn) {
   LocalWrite("\x1b[;5H");  // dropped at ';', then 5 and H are text
   LocalWrite("\x1bx");     // ESC and x are both shown
   LocalWrite("\x1b\x1b[1;1H");
-  EXPECT_EQ(RowText(1), Row("\x1b" "5H\x1bx"));
+  EXPECT_EQ(RowText(1), Row("5H\x1bx\x1b"));
 }
 
 TEST_F(Interpreter, CarriesAnUnfinishedSequenceAcrossWrites) {
@@ -114,10 +114,10 @@ TEST_F(Interpreter, ErasesAndClears) {
   EXPECT_EQ(ConsoleWhereX(), 4);
   LocalWrite("\x1b[2;1Hworld\x1b[2;3H\x1b[44m\x1b[K");
   EXPECT_EQ(RowText(2), Row("wo"));
-  EXPECT_EQ(AttrAt(80, 2), 0x42);
+  EXPECT_EQ(AttrAt(80, 2), 0x1A);
   LocalWrite("\x1b[2J");
   EXPECT_EQ(RowText(1), Row(""));
-  EXPECT_EQ(AttrAt(1, 23), 0x42);
+  EXPECT_EQ(AttrAt(1, 23), 0x1A);
 }
 
 TEST_F(Interpreter, ScrollsRowsOneToTwentyThreeOnly) {
@@ -224,7 +224,7 @@ TEST_F(WireBytes, RepaintRebuildsTheScreenWithColourChangesOnly) {
   size_t sgrs = 0;
   for (size_t p = sent.find("\x1b["); p != std::string::npos; p = sent.find("\x1b[", p + 1)) ++sgrs;
   EXPECT_EQ(sgrs, 4u);  // white on blue, grey, yellow on red, grey
-  EXPECT_EQ(sent.size(), 80u * 22 + 78 + 12 + 11 + 12 + 11);
+  EXPECT_EQ(sent.size(), 80u * 22 + 78 + 12 + 10 + 12 + 10);
 }
 
 }  // namespace

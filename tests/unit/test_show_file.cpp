@@ -82,7 +82,8 @@ TEST_F(ShowFile, WithoutPauseAndForOddFiles) {
   DoorShowFile(path_, false);
   EXPECT_EQ(FakeComSent(), Lines(1, 30));
 
-  FakeComReset();
+  SetUp();
+  Remote(false);
   Write(std::string("a\0b", 3));
   DoorShowFile(path_, false);
   EXPECT_EQ(FakeComSent(), std::string("a\0b\r\n", 5));

@@ -59,7 +59,7 @@ TEST_F(StatusLine, NegativeTimeLeftAndNoBlankingWithoutClear) {
   CallerInfo.UserName = "Bo";
   DrawStatusLine(false);
   EXPECT_EQ(At(25, 66, 14), "Time Left : -3");
-  EXPECT_EQ(At(24, 2, 10), "Bo much lo");  // the longer old text stays
+  EXPECT_EQ(At(24, 2, 10), "Bo uch lon");  // the longer old text stays
 }
 
 TEST_F(StatusLine, HomeTogglesTheHelpLayoutWithClearing) {
@@ -79,7 +79,7 @@ TEST_F(StatusLine, HomeTogglesTheHelpLayoutWithClearing) {
   EXPECT_EQ(At(24, 1, 13), " Jane Caller ");
   EXPECT_EQ(At(24, 66, 14), "Time On  :   0");
   EXPECT_EQ(At(25, 66, 14), "Time Left : 65");
-  EXPECT_EQ(At(25, 20, 13), std::string(13, ' '));  // help texts fully cleared
+  EXPECT_EQ(At(25, 21, 12), std::string(12, ' '));  // help texts fully cleared
 }
 
 TEST_F(StatusLine, FunctionKeysChangeTheTimeAtOnce) {

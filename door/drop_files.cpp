@@ -1,0 +1,391 @@
+#include "door/drop_files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "door/caller_info.h"
+#include "door/startup.h"
+#include "platform/files.h"
+#include "utility/strings.h"
+#include "utility/text_file.h"
+
+namespace {
+
+constexpr size_t kMaxText = 255;
+
+// A drop file's name and the parts of its read message that differ from
+// file to file; the not-found and open messages are the same for all.
+struct DropFile {
+  const char* FileName;
+  const char* ReadMessageStart;
+  const char* ReadMessageEnd;
+};
+
+constexpr DropFile kDoorSys{"DOOR.SYS", "ERROR: Could not read from file: ", ""};
+constexpr DropFile kDorinfoDef{"DORINFO1.DEF", "ERROR reading from file: ", ""};
+constexpr DropFile kCallinfoBbs{"CALLINFO.BBS", "ERROR reading from file: ", "!"};
+constexpr DropFile kSfdoorsDat{"SFDOORS.DAT", "ERROR reading from file: ", "!"};
+constexpr DropFile kPcboardSys{"PCBOARD.SYS", "ERROR reading from file: ", "!"};
+constexpr DropFile kUsers{"USERS", "ERROR reading from file: ", "!"};
+constexpr DropFile kChainTxt{"CHAIN.TXT", "ERROR reading from file: ", "!"};
+constexpr DropFile kTribbsSys{"TRIBBS.SYS", "ERROR reading from file: ", "!"};
+
+// The directory as the messages show it.
+std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
+
+[[noreturn]] void NotFound(const DropFile& file) {
+  StartUpError("ERROR: " + MessagePath() + file.FileName + " not found!");
+}
+
+[[noreturn]] void CannotOpen(const DropFile& file) {
+  StartUpError("ERROR opening file:  " + MessagePath() + file.FileName + "!");
+}
+
+[[noreturn]] void CannotRead(const DropFile& file) {
+  StartUpError(file.ReadMessageStart + MessagePath() + file.FileName + file.ReadMessageEnd);
+}
+
+// The drop file's full name. A sysop used to DOS may end the directory with
+// "\": unless a file of that literal name exists, the "\" is taken as the
+// directory separator.
+std::string DropFileName(const DropFile& file) {
+  const std::string& path = DoorConfig.DropFilePath;
+  std::string literal = path + file.FileName;
+  if (path.empty() || path.back() != '\\' || platform::FileExists(literal)) return literal;
+  return path.substr(0, path.size() - 1) + "/" + file.FileName;
+}
+
+// Ends the program with the not-found message unless the file is there.
+void RequireDropFile(const DropFile& file) {
+  if (!DropFileExists(DropFileName(file))) NotFound(file);
+}
+
+// The whole file, or the program ends with its open or read message.
+std::string LoadDropFile(const DropFile& file) {
+  std::string contents;
+  const int code = platform::ReadWholeFile(DropFileName(file), contents);
+  if (code == platform::kDosReadError) CannotRead(file);
+  if (code != platform::kDosOk) CannotOpen(file);
+  return contents;
+}
+
+// The low 16 bits, as a 16-bit field of the original record kept them.
+int16_t Low16(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+}
+
+// A port line such as COM1 or COM1: gives the digit in its 4th character.
+int16_t PortFromLine(const std::string& line) {
+  if (line.size() < 4 || line[3] < '0' || line[3] > '9') return 0;
+  return static_cast<int16_t>(line[3] - '0');
+}
+
+// A text field cut to the 255 characters a field can hold.
+std::string FieldText(std::string text) {
+  if (text.size() > kMaxText) text.resize(kMaxText);
+  return text;
+}
+
+// ---- The text drop files: one row per line the door takes something from.
+
+// How a listed line is read.
+enum class LineKind {
+  kText,          // the line whole, cut to 255 characters
+  kNumber,        // a number token, then the rest of the line skipped
+  kNumberIfPort,  // a number when a port is set, else the line skipped and 0
+};
+
+struct LineValue {
+  std::string Text;
+  int32_t Number = 0;
+};
+
+struct DropLine {
+  int Line;
+  LineKind Kind;
+  void (*Use)(const LineValue& value);
+};
+
+// Rows in rising line order, as the file is read from the top once.
+constexpr bool InLineOrder(std::span<const DropLine> lines) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].Line <= lines[i - 1].Line) return false;
+  }
+  return !lines.empty() && lines[0].Line >= 1;
+}
+
+constexpr LineKind kText = LineKind::kText;
+constexpr LineKind kNumber = LineKind::kNumber;
+constexpr LineKind kNumberIfPort = LineKind::kNumberIfPort;
+
+constexpr DropLine kDoorSysLines[] = {
+    {1, kText, [](const LineValue& v) { CallerInfo.ComPort = PortFromLine(v.Text); }},
+    {2, kNumberIfPort, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    {4, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
+    {10, kText, [](const LineValue& v) { CallerInfo.UserName = v.Text; }},
+    {11, kText, [](const LineValue& v) { CallerInfo.City = v.Text; }},
+    {12, kText, [](const LineValue& v) { CallerInfo.PhoneNumber = v.Text; }},
+    {15, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {19, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
+    {20, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "GR"; }},
+    {36, kText, [](const LineValue& v) { CallerInfo.Alias = v.Text; }},
+    {38, kText, [](const LineValue& v) { if (v.Text == "Y") CallerInfo.ErrorCorrecting = true; }},
+};
+
+constexpr DropLine kDorinfoDefLines[] = {
+    {4, kText, [](const LineValue& v) { CallerInfo.ComPort = PortFromLine(v.Text); }},
+    {5, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    // First name, then last name: the two make the full name.
+    {7, kText, [](const LineValue& v) { CallerInfo.UserName = v.Text; }},
+    {8, kText,
+     [](const LineValue& v) {
+       CallerInfo.UserName = FieldText(CallerInfo.UserName + " " + v.Text);
+       CallerInfo.Alias = CallerInfo.UserName;
+     }},
+    {9, kText, [](const LineValue& v) { CallerInfo.City = v.Text; }},
+    {10, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "1"; }},
+    {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {12, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
+};
+
+// Wildcat's speed codes; any other code leaves the speed as it is.
+struct SpeedCode {
+  int16_t Code;
+  int32_t BaudRate;
+};
+
+constexpr SpeedCode kCallinfoSpeeds[] = {
+    {0, 2400}, {1, 300}, {2, 1200}, {3, 9600}, {4, 19200}, {5, 0},
+};
+
+void UseCallinfoSpeed(const LineValue& v) {
+  const int16_t code = TextToInt(v.Text);
+  for (const SpeedCode& speed : kCallinfoSpeeds) {
+    if (speed.Code == code) CallerInfo.BaudRate = speed.BaudRate;
+  }
+}
+
+constexpr DropLine kCallinfoBbsLines[] = {
+    {1, kText,
+     [](const LineValue& v) {
+       CallerInfo.UserName = v.Text;
+       CallerInfo.Alias = v.Text;
+     }},
+    {2, kText, UseCallinfoSpeed},
+    {3, kText, [](const LineValue& v) { CallerInfo.City = v.Text; }},
+    {4, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {5, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
+    {6, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "COLOR"; }},
+    {17, kText, [](const LineValue& v) { CallerInfo.PhoneNumber = v.Text; }},
+    {29, kText, [](const LineValue& v) { CallerInfo.ComPort = PortFromLine(v.Text); }},
+    {33, kText,
+     [](const LineValue& v) {
+       if (v.Text != "Normal Connection") CallerInfo.ErrorCorrecting = true;
+     }},
+    {35, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
+};
+
+constexpr DropLine kSfdoorsDatLines[] = {
+    {2, kText,
+     [](const LineValue& v) {
+       CallerInfo.UserName = v.Text;
+       CallerInfo.Alias = v.Text;
+     }},
+    {5, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    {6, kNumber, [](const LineValue& v) { CallerInfo.ComPort = Low16(v.Number); }},
+    {7, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
+    {10, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "TRUE"; }},
+    {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {21, kText, [](const LineValue& v) { if (v.Text == "TRUE") CallerInfo.ErrorCorrecting = true; }},
+    {24, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
+};
+
+// WWIV gives seconds. Minutes are taken from the whole count and held to
+// the 16-bit range, so that a count above 32767 seconds is a long time left
+// rather than a 16-bit wrap into a negative one; within the 16-bit range
+// this is the same as storing the seconds and dividing.
+void UseChainSeconds(const LineValue& v) {
+  const int32_t minutes = v.Number / 60;
+  CallerInfo.TimeLeft = static_cast<int16_t>(std::clamp<int32_t>(
+      minutes, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+constexpr DropLine kChainTxtLines[] = {
+    {2, kText, [](const LineValue& v) { CallerInfo.Alias = v.Text; }},
+    {3, kText, [](const LineValue& v) { CallerInfo.UserName = v.Text; }},
+    {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {14, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "1"; }},
+    {16, kNumber, UseChainSeconds},
+    {20, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    {21, kNumber, [](const LineValue& v) { CallerInfo.ComPort = Low16(v.Number); }},
+};
+
+constexpr DropLine kTribbsSysLines[] = {
+    {2, kText, [](const LineValue& v) { CallerInfo.UserName = v.Text; }},
+    {4, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
+    {6, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "Y"; }},
+    {7, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
+    {11, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
+    {12, kNumber, [](const LineValue& v) { CallerInfo.ComPort = Low16(v.Number); }},
+    {13, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    {16, kText, [](const LineValue& v) { if (v.Text == "Y") CallerInfo.ErrorCorrecting = true; }},
+    {19, kText, [](const LineValue& v) { CallerInfo.Alias = v.Text; }},
+};
+
+static_assert(InLineOrder(kDoorSysLines) && InLineOrder(kDorinfoDefLines) &&
+              InLineOrder(kCallinfoBbsLines) && InLineOrder(kSfdoorsDatLines) &&
+              InLineOrder(kChainTxtLines) && InLineOrder(kTribbsSysLines));
+
+// A number line: a token that is no decimal integer or does not fit 32 bits
+// is a read failure.
+int32_t ReadNumber(TextReader& reader, const DropFile& file) {
+  int64_t value = 0;
+  if (!reader.ReadInteger(value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max())
+    CannotRead(file);
+  return static_cast<int32_t>(value);
+}
+
+// Reads the file from line 1 down to its last listed line, one line read per
+// line (a number read also takes the rest of its line), and hands each
+// listed line to its row as it comes, so that what was taken before a read
+// failure stays taken.
+void ReadTextDropFile(const DropFile& file, std::span<const DropLine> lines) {
+  RequireDropFile(file);
+  TextReader reader(LoadDropFile(file));
+  int line = 1;
+  for (const DropLine& row : lines) {
+    for (; line < row.Line; ++line) reader.ReadLine(kMaxText);
+    LineValue value;
+    switch (row.Kind) {
+      case LineKind::kText:
+        value.Text = reader.ReadLine(kMaxText);
+        break;
+      case LineKind::kNumber:
+        value.Number = ReadNumber(reader, file);
+        break;
+      case LineKind::kNumberIfPort:
+        if (CallerInfo.ComPort != 0)
+          value.Number = ReadNumber(reader, file);
+        else
+          reader.ReadLine(kMaxText);
+        break;
+    }
+    row.Use(value);
+    ++line;
+  }
+}
+
+// ---- PCBoard: two fixed-layout record files.
+
+constexpr size_t kPcboardSysRecordSize = 128;
+constexpr size_t kUsersRecordSize = 400;
+// Where PCBOARD.SYS keeps the caller's record number in USERS (from 1).
+constexpr size_t kUsersRecordNumberOffset = 23;
+
+uint8_t ByteAt(std::string_view bytes, size_t offset) {
+  return static_cast<uint8_t>(bytes[offset]);
+}
+
+int16_t Int16At(std::string_view bytes, size_t offset) {
+  const auto low = ByteAt(bytes, offset);
+  const auto high = ByteAt(bytes, offset + 1);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
+// A fixed-width character field, trimmed of spaces at both ends.
+std::string FieldAt(std::string_view bytes, size_t offset, size_t size) {
+  return TrimText(std::string(bytes.substr(offset, size)), false);
+}
+
+// A decimal number with an optional sign, or 0 for anything else.
+int32_t DecimalOrZero(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+struct RecordField {
+  size_t Offset;
+  size_t Size;
+  void (*Use)(std::string_view field);
+};
+
+constexpr RecordField kPcboardSysFields[] = {
+    {10, 1, [](std::string_view f) { CallerInfo.ErrorCorrecting = f[0] == '1'; }},
+    {11, 1, [](std::string_view f) { CallerInfo.AnsiEnabled = f[0] == 'Y'; }},
+    {18, 5, [](std::string_view f) { CallerInfo.BaudRate = DecimalOrZero(FieldAt(f, 0, 5)); }},
+    {84, 25,
+     [](std::string_view f) {
+       CallerInfo.UserName = FieldAt(f, 0, 25);
+       CallerInfo.Alias = CallerInfo.UserName;
+     }},
+    {109, 2, [](std::string_view f) { CallerInfo.TimeLeft = Int16At(f, 0); }},
+    {111, 1, [](std::string_view f) { CallerInfo.NodeNumber = ByteAt(f, 0); }},
+    {125, 1, [](std::string_view f) { CallerInfo.ComPort = static_cast<int16_t>(ByteAt(f, 0) - 0x30); }},
+};
+
+constexpr RecordField kUsersFields[] = {
+    {25, 24, [](std::string_view f) { CallerInfo.City = FieldAt(f, 0, 24); }},
+    {61, 13, [](std::string_view f) { CallerInfo.PhoneNumber = FieldAt(f, 0, 13); }},
+    {107, 1, [](std::string_view f) { CallerInfo.SecurityLevel = ByteAt(f, 0); }},
+};
+
+constexpr bool FieldsFit(std::span<const RecordField> fields, size_t recordSize) {
+  for (const RecordField& field : fields) {
+    if (field.Size == 0 || field.Offset + field.Size > recordSize) return false;
+  }
+  return true;
+}
+
+static_assert(FieldsFit(kPcboardSysFields, kPcboardSysRecordSize) &&
+              kUsersRecordNumberOffset + 2 <= kPcboardSysRecordSize &&
+              FieldsFit(kUsersFields, kUsersRecordSize));
+
+void UseRecord(std::string_view record, std::span<const RecordField> fields) {
+  for (const RecordField& field : fields) field.Use(record.substr(field.Offset, field.Size));
+}
+
+}  // namespace
+
+bool DropFileExists(const std::string& name) {
+  return !name.empty() && platform::FileExists(name);
+}
+
+void ReadDoorSys() { ReadTextDropFile(kDoorSys, kDoorSysLines); }
+void ReadDorinfoDef() { ReadTextDropFile(kDorinfoDef, kDorinfoDefLines); }
+void ReadCallinfoBbs() { ReadTextDropFile(kCallinfoBbs, kCallinfoBbsLines); }
+void ReadSfdoorsDat() { ReadTextDropFile(kSfdoorsDat, kSfdoorsDatLines); }
+void ReadChainTxt() { ReadTextDropFile(kChainTxt, kChainTxtLines); }
+void ReadTribbsSys() { ReadTextDropFile(kTribbsSys, kTribbsSysLines); }
+
+// Both records are read before any field is taken: a failure on either file
+// leaves CallerInfo as it was.
+void ReadPcboardSys() {
+  RequireDropFile(kPcboardSys);
+  RequireDropFile(kUsers);
+
+  const std::string pcboard = LoadDropFile(kPcboardSys);
+  if (pcboard.size() < kPcboardSysRecordSize) CannotRead(kPcboardSys);
+  const std::string_view caller = std::string_view(pcboard).substr(0, kPcboardSysRecordSize);
+
+  // Record numbers count from 1: record 0 lies before the start of the file.
+  const auto recordNumber = static_cast<uint16_t>(Int16At(caller, kUsersRecordNumberOffset));
+  const std::string users = LoadDropFile(kUsers);
+  const size_t recordEnd = size_t{recordNumber} * kUsersRecordSize;
+  if (recordNumber == 0 || users.size() < recordEnd) CannotRead(kUsers);
+  const std::string_view user = std::string_view(users).substr(recordEnd - kUsersRecordSize, kUsersRecordSize);
+
+  UseRecord(caller, kPcboardSysFields);
+  UseRecord(user, kUsersFields);
+}

@@ -1,0 +1,18 @@
+// The drop-file readers: each takes the caller's details from the file its
+// BBS writes in DoorConfig.DropFilePath into CallerInfo, or ends the program
+// with a start-up error when the file is missing or cannot be read.
+#pragma once
+
+#include <string>
+
+// True when the name is not empty and names a file that can be opened for
+// reading (whatever the case of its name); a directory is no file.
+bool DropFileExists(const std::string& name);
+
+void ReadDoorSys();      // GAP: DOOR.SYS
+void ReadDorinfoDef();   // RBBS: DORINFO1.DEF
+void ReadCallinfoBbs();  // WC: CALLINFO.BBS
+void ReadSfdoorsDat();   // SF: SFDOORS.DAT
+void ReadPcboardSys();   // PCB: PCBOARD.SYS and USERS
+void ReadChainTxt();     // WWIV: CHAIN.TXT
+void ReadTribbsSys();    // TRIBBS: TRIBBS.SYS
