@@ -235,8 +235,43 @@ void LocalAnsiPutChar(uint8_t c) {
   }
 }
 
+namespace {
+
+// Bytes that are shown as they are when no sequence is pending.
+constexpr bool IsPlainGlyph(uint8_t c) {
+  switch (c) {
+    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A:
+    case 0x0C: case 0x0D: case kEsc: case 0x7F:
+      return false;
+    default:
+      return true;
+  }
+}
+
+struct PlainGlyphTable {
+  bool plain[256];
+  constexpr PlainGlyphTable() : plain() {
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlainGlyph(static_cast<uint8_t>(c));
+  }
+};
+constexpr PlainGlyphTable kPlain;
+
+}  // namespace
+
 void LocalWrite(const std::string& text) {
-  for (char c : text) LocalAnsiPutChar(static_cast<uint8_t>(c));
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    // Runs of plain text go to the screen in one go; everything else goes
+    // through the interpreter byte by byte.
+    if (EscapeBuffer.empty() && kPlain.plain[static_cast<uint8_t>(*p)]) {
+      const char* run = p;
+      while (p < end && kPlain.plain[static_cast<uint8_t>(*p)]) ++p;
+      platform::ConsoleWriteGlyphs(run, static_cast<size_t>(p - run));
+    } else {
+      LocalAnsiPutChar(static_cast<uint8_t>(*p++));
+    }
+  }
 }
 
 void LocalSetColor(int fg, int bg) {

@@ -19,9 +19,11 @@ constexpr uint16_t kNoShapeSaved = 0xFFFF;
 uint16_t SavedCursorShape = kNoShapeSaved;
 
 std::string SpeedText() {
-  return CallerInfo.BaudRate != 0
-             ? "(" + std::to_string(CallerInfo.BaudRate) + ")"
-             : "(LOCAL)";
+  if (CallerInfo.BaudRate == 0) return "(LOCAL)";
+  std::string text(1, '(');
+  text += std::to_string(CallerInfo.BaudRate);
+  text += ')';
+  return text;
 }
 
 // One text of the status area: its row, its column and the text itself.

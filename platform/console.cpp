@@ -91,9 +91,10 @@ void ConsoleClrEol() {
 }
 
 void ConsoleScrollUp() {
+  const int width = WindowWidth();
   for (int row = console.windowTop; row < console.windowBottom; ++row)
-    for (int x = console.windowLeft; x <= console.windowRight; ++x)
-      ScreenCell(x, row) = ScreenCell(x, row + 1);
+    std::copy_n(&ScreenCell(console.windowLeft, row + 1), width,
+                &ScreenCell(console.windowLeft, row));
   BlankRow(console.windowBottom, console.windowLeft, console.windowRight,
            console.attr);
 }
@@ -122,6 +123,26 @@ void ConsoleWriteChar(uint8_t c) {
   } else {
     console.x = 1;
     NewLine();
+  }
+}
+
+void ConsoleWriteGlyphs(const char* glyphs, size_t count) {
+  const int width = WindowWidth();
+  while (count > 0) {
+    int room = width - console.x + 1;
+    int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
+    Cell* cell = &ScreenCell(console.windowLeft + console.x - 1,
+                             console.windowTop + console.y - 1);
+    for (int i = 0; i < run; ++i)
+      cell[i] = Cell{static_cast<uint8_t>(glyphs[i]), console.attr};
+    glyphs += run;
+    count -= static_cast<size_t>(run);
+    if (run < room) {
+      console.x += run;
+    } else {
+      console.x = 1;
+      NewLine();
+    }
   }
 }
 

@@ -56,6 +56,8 @@ void ConsoleClrEol();
 // wraps at the right edge and scrolls the window at its bottom.
 void ConsoleWriteChar(uint8_t c);
 void ConsoleWrite(const std::string& text);
+// Writes bytes that are all glyphs (no BEL, BS, LF or CR) in one go.
+void ConsoleWriteGlyphs(const char* glyphs, size_t count);
 void ConsoleWriteLn(const std::string& text);
 
 // Scrolls the window up one row, filling the new row with the text attribute.

@@ -30,7 +30,10 @@ std::string BoxBorder(uint8_t left, uint8_t right) {
 }
 
 std::string BoxRow(const std::string& text) {
-  return "\xBA" + FitText(text, kBoxInner) + "\xBA";
+  std::string row(1, '\xBA');
+  row += FitText(text, kBoxInner);
+  row += '\xBA';
+  return row;
 }
 
 // Puts a row of the exit box on screen; without a terminal it goes to the

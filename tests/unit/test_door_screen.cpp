@@ -228,3 +228,31 @@ TEST_F(WireBytes, RepaintRebuildsTheScreenWithColourChangesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Interpreter, WholeWritesAndSingleBytesGiveTheSameScreen) {
+  std::string stream;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char* pieces[] = {"\x1b[1;33;44m", "\x1b[", "5;", "10H", "\r\n", "\t", "\b",
+                          "\x0c", "\x1b[K", "\x1b[s", "\x1b[u", "\x1b[3A", "\x1bx"};
+  for (int i = 0; i < 20000; ++i) {
+    if (next() % 4 == 0)
+      stream += pieces[next() % (sizeof pieces / sizeof *pieces)];
+    else
+      stream.push_back(static_cast<char>(next() % 256));
+  }
+  LocalWrite(stream);
+  LocalWrite("\x18");
+  ScreenBuffer whole = platform::ScreenMemory();
+  int x = platform::ConsoleWhereX(), y = platform::ConsoleWhereY();
+  SetUp();
+  for (char c : stream) LocalAnsiPutChar(static_cast<uint8_t>(c));
+  LocalAnsiPutChar(0x18);
+  EXPECT_TRUE(whole == platform::ScreenMemory());
+  EXPECT_EQ(platform::ConsoleWhereX(), x);
+  EXPECT_EQ(platform::ConsoleWhereY(), y);
+}
+
+}  // namespace
