@@ -17,3 +17,12 @@ void ComSendChar(uint8_t c);
 void ComSendString(const std::string& text);
 // Hands the bytes sent so far to the operating system.
 void ComFlush();
+
+// Where the line is: standard input and output, or a device other than
+// /dev/ttyS{port-1}. Chosen before ComOpen.
+void ComUseStdio();
+void ComUseDevice(const std::string& path);
+bool ComUsesStdio();
+// The device ComOpen opens for a port (1..4).
+std::string ComDeviceName(int16_t port);
+bool ComIsOpen();

@@ -1,6 +1,8 @@
+#include <deque>
 #include <string>
 
 #include "door/com.h"
+#include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/wait.h"
@@ -19,41 +21,87 @@ uint16_t ReceiveTail = 0;
 bool XoffReceived = false;
 std::string SendBuffer;
 
+// Bytes received while the ring is full wait here, in order, so that none
+// is ever lost; past this much the operating system keeps the rest.
+constexpr size_t kOverflowMax = 65536;
+std::deque<uint8_t> Overflow;
+
 uint16_t RingFree() {
   return static_cast<uint16_t>((ReceiveHead - ReceiveTail - 1) & (kRingSize - 1));
 }
 
-// Takes what the line has received into the ring, XON and XOFF taken out.
-// Only as much is read as the ring can hold: the rest waits in the
-// operating system, so no received byte is lost.
+void RingPut(uint8_t c) {
+  ReceiveRing[ReceiveTail] = c;
+  ReceiveTail = static_cast<uint16_t>((ReceiveTail + 1) & (kRingSize - 1));
+}
+
+// Moves waiting bytes from the overflow into the ring as it has room.
+void RefillRing() {
+  while (!Overflow.empty() && RingFree() > 0) {
+    RingPut(Overflow.front());
+    Overflow.pop_front();
+  }
+}
+
+// Takes what the line has received, XON and XOFF taken out and acted on at
+// once, as the receive interrupt did.
 void PumpReceive() {
   if (!PortOpen) return;
+  RefillRing();
   uint8_t buffer[kRingSize];
-  uint16_t room = RingFree();
-  if (room == 0) return;
-  int n = platform::LineRead(buffer, room);
-  if (n < 0) platform::SetLineWaitFd(-1);
-  for (int i = 0; i < n; ++i) {
-    uint8_t c = buffer[i];
-    if (c == kXoff) {
-      XoffReceived = true;
-    } else if (c == kXon) {
-      XoffReceived = false;
-    } else {
-      XoffReceived = false;
-      ReceiveRing[ReceiveTail] = c;
-      ReceiveTail = static_cast<uint16_t>((ReceiveTail + 1) & (kRingSize - 1));
+  while (Overflow.size() < kOverflowMax) {
+    int n = platform::LineRead(buffer, sizeof buffer);
+    if (n < 0) platform::SetLineWaitFd(-1);
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      uint8_t c = buffer[i];
+      if (c == kXoff) {
+        XoffReceived = true;
+      } else if (c == kXon) {
+        XoffReceived = false;
+      } else {
+        XoffReceived = false;
+        if (Overflow.empty() && RingFree() > 0)
+          RingPut(c);
+        else
+          Overflow.push_back(c);
+      }
     }
+    if (n < static_cast<int>(sizeof buffer)) return;
   }
 }
 
 }  // namespace
 
+namespace {
+bool UseStdio = false;
+std::string DevicePath;
+}  // namespace
+
+void ComUseStdio() { UseStdio = true; }
+void ComUseDevice(const std::string& path) { DevicePath = path; }
+bool ComUsesStdio() { return UseStdio; }
+bool ComIsOpen() { return PortOpen; }
+
+std::string ComDeviceName(int16_t port) {
+  if (!DevicePath.empty()) return DevicePath;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
 void ComOpen(int16_t port) {
-  if (PortOpen || port < 1 || port > 4) return;
-  if (!platform::LineIsOpen()) return;
+  if (PortOpen) return;
+  // On standard input and output the caller is there whatever port the
+  // drop file names.
+  if (UseStdio) {
+    if (!platform::LineOpenStdio()) return;
+  } else {
+    if (port < 1 || port > 4) return;
+    if (platform::LineOpenDevice(ComDeviceName(port), 0) != platform::kDosOk)
+      return;
+  }
   PortOpen = true;
   ReceiveHead = ReceiveTail = 0;
+  Overflow.clear();
   XoffReceived = false;
   SendBuffer.reserve(kSendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
@@ -87,6 +135,7 @@ uint16_t ComReadChar() {
   if (ReceiveHead == ReceiveTail) return 0xFFFF;
   uint8_t c = ReceiveRing[ReceiveHead];
   ReceiveHead = static_cast<uint16_t>((ReceiveHead + 1) & (kRingSize - 1));
+  RefillRing();
   return c;
 }
 
@@ -107,7 +156,10 @@ void ComSendString(const std::string& text) {
 }
 
 void ComFlush() {
-  if (!PortOpen || SendBuffer.empty()) return;
+  // The wait below flushes before it blocks: it must not come back here.
+  static bool flushing = false;
+  if (!PortOpen || SendBuffer.empty() || flushing) return;
+  flushing = true;
   // While the caller holds XOFF, output waits for XON, any other byte, or
   // the loss of carrier.
   while (XoffReceived && ComCarrier()) {
@@ -117,4 +169,5 @@ void ComFlush() {
   platform::LineWrite(reinterpret_cast<const uint8_t*>(SendBuffer.data()),
                       SendBuffer.size());
   SendBuffer.clear();
+  flushing = false;
 }

@@ -1,7 +1,12 @@
-// Door start-up and the door's exit procedure.
+// Door start-up from the command line, the door configuration file and the
+// drop file, and the door's exit procedure.
 #pragma once
 
 #include <string>
+
+// Runs once, after the UTILITY library's start-up and before the game.
+void DoorStartUp();
+void ReadDoorConfig();
 
 // The last exit step of the door program: the caller's colour reset, the
 // line released without dropping the caller, the status rows cleared. It

@@ -42,6 +42,12 @@ using HangupAction = void (*)();
 void SetHangupAction(HangupAction action);
 [[noreturn]] void ActOnHangup();
 
+// The command line, kept at program start.
+void SetCommandLine(int argc, char** argv);
+int ArgumentCount();
+// Argument i, from 1; "" beyond the last.
+std::string Argument(int i);
+
 // Full path of the running program file.
 std::string ProgramPath();
 

@@ -129,6 +129,23 @@ void SetHangupAction(HangupAction action) { hangupAction = action; }
   Halt(255);
 }
 
+namespace {
+int argumentCount = 0;
+char** arguments = nullptr;
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+  argumentCount = argc > 0 ? argc - 1 : 0;
+  arguments = argv;
+}
+
+int ArgumentCount() { return argumentCount; }
+
+std::string Argument(int i) {
+  if (i < 1 || i > argumentCount || arguments == nullptr) return "";
+  return arguments[i];
+}
+
 std::string ProgramPath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

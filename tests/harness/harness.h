@@ -48,7 +48,7 @@ enum class Stdio {
 // fast as the real one. Waits and timeouts of the program shrink alike.
 struct FakeClock {
   std::string start;
-  int rate = 1;
+  double rate = 1;
 };
 
 struct Options {

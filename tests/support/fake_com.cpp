@@ -35,3 +35,8 @@ bool ComCarrier() { return carrier; }
 void ComSendChar(uint8_t c) { sent.push_back(static_cast<char>(c)); }
 void ComSendString(const std::string& text) { sent += text; }
 void ComFlush() {}
+void ComUseStdio() {}
+void ComUseDevice(const std::string&) {}
+bool ComUsesStdio() { return false; }
+std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
+bool ComIsOpen() { return true; }

@@ -1,0 +1,698 @@
+#include "door/drop_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "door/caller_info.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::map<int, std::string>;
+
+// A text drop file of count lines: the lines given, "line N" for the rest
+// (so that a reader that counts wrong gets text where it wants a number).
+std::string TextFile(int count, const Lines& lines, const std::string& end = "\r\n",
+                     bool finalEnd = true) {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    const auto given = lines.find(n);
+    text += given != lines.end() ? given->second : "line " + std::to_string(n);
+    if (n < count || finalEnd) text += end;
+  }
+  return text;
+}
+
+Lines DoorSys() {
+  return {{1, "COM2:"},         {2, "19200"},      {4, "3"},      {10, "John Smith"},
+          {11, "Springfield"},  {12, "217-555-0100"}, {15, "100"}, {19, "45"},
+          {20, "GR"},           {36, "Johnny"},    {38, "Y"}};
+}
+
+Lines DorinfoDef() {
+  return {{4, "COM1"}, {5, "2400 BAUD,N,8,1"}, {7, "JOHN"}, {8, "SMITH"},
+          {9, "Springfield"}, {10, "1"},      {11, "50"},  {12, "30"}};
+}
+
+Lines CallinfoBbs() {
+  return {{1, "John Smith"}, {2, "3"},  {3, "Springfield"}, {4, "20"},
+          {5, "40"},         {6, "COLOR"}, {17, "217-555-0100"}, {29, "COM3"},
+          {33, "MNP/V.42bis"}, {35, "4"}};
+}
+
+Lines SfdoorsDat() {
+  return {{2, "John Smith"}, {5, "14400"}, {6, "2"},     {7, "55"},
+          {10, "TRUE"},      {11, "70"},   {21, "TRUE"}, {24, "6"}};
+}
+
+Lines ChainTxt() {
+  return {{2, "Johnny"}, {3, "John Smith"}, {11, "80"}, {14, "1"},
+          {16, "3600"},  {20, "57600"},     {21, "1"}};
+}
+
+Lines TribbsSys() {
+  return {{2, "John Smith"}, {4, "90"}, {6, "Y"},     {7, "25"},   {11, "2"},
+          {12, "1"},         {13, "38400"}, {16, "Y"}, {19, "Johnny"}};
+}
+
+// A fixed-layout field: text padded with spaces to its width.
+void Put(std::string& record, size_t offset, size_t size, const std::string& text) {
+  record.replace(offset, size, (text + std::string(size, ' ')).substr(0, size));
+}
+
+void PutWord(std::string& record, size_t offset, uint16_t value) {
+  record[offset] = static_cast<char>(value & 0xFF);
+  record[offset + 1] = static_cast<char>(value >> 8);
+}
+
+std::string PcboardSys(uint16_t userRecord, const std::string& speed = "9600") {
+  std::string record(128, ' ');
+  record[10] = '1';
+  record[11] = 'Y';
+  Put(record, 18, 5, speed);
+  PutWord(record, 23, userRecord);
+  Put(record, 84, 25, "  JOHN SMITH");
+  PutWord(record, 109, 35);
+  record[111] = 7;
+  record[125] = '2';
+  return record;
+}
+
+std::string UsersRecord(const std::string& city, uint8_t security) {
+  std::string record(400, '\0');
+  Put(record, 25, 24, " " + city);
+  Put(record, 61, 13, "217-555-0100");
+  record[107] = static_cast<char>(security);
+  return record;
+}
+
+// A regular expression matching the text literally.
+std::string Literal(const std::string& text) {
+  std::string quoted;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// The line a start-up error leaves on standard error: FEh (shown as its
+// code page 437 glyph) and a space, the message, the line end.
+std::string ErrorLine(const std::string& message) {
+  return "\xE2\x96\xA0 " + Literal(message) + "\n";
+}
+
+// Run as the exit procedure in a dying reader: shows what CallerInfo holds.
+void ShowCallerAtExit() {
+  std::fprintf(stderr, "UserName=[%s] TimeLeft=%d\n", CallerInfo.UserName.c_str(),
+               CallerInfo.TimeLeft);
+}
+
+// A reader that ends the program where it should not would otherwise end
+// the test run with code 0, as if it had passed.
+void FailOnProgramEnd() {
+  std::fprintf(stderr, "a drop-file reader ended the program\n");
+  std::abort();
+}
+
+class DropFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedExitProc_ = platform::ExitProc;
+    platform::ExitProc = FailOnProgramEnd;
+    std::string pattern = ::testing::TempDir() + "dropfiles.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    CallerInfo = CallerInfoRecord{};
+    DoorConfig = DoorConfigRecord{};
+    DoorConfig.DropFilePath = dir_;
+  }
+  void TearDown() override {
+    platform::ExitProc = savedExitProc_;
+    fs::remove_all(dir_);
+  }
+
+  void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(dir_ + name, std::ios::binary) << contents;
+  }
+  // The directory as the messages show it: a..z made A..Z.
+  std::string Path() const {
+    std::string upper = dir_;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+  }
+
+  std::string dir_;
+  platform::ExitProcedure savedExitProc_ = nullptr;
+};
+
+// Here the program is meant to end: with nothing but the message.
+class DropFilesDeath : public DropFiles {
+ protected:
+  void SetUp() override {
+    DropFiles::SetUp();
+    platform::ExitProc = nullptr;
+  }
+};
+
+TEST_F(DropFiles, DoorSysFieldByField) {
+  Write("DOOR.SYS", TextFile(52, DoorSys()));
+  ReadDoorSys();
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(CallerInfo.BaudRate, 19200);
+  EXPECT_EQ(CallerInfo.NodeNumber, 3);
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.City, "Springfield");
+  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 100);
+  EXPECT_EQ(CallerInfo.TimeLeft, 45);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.Alias, "Johnny");
+  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  EXPECT_EQ(CallerInfo.FirstName, "");  // start-up's job, not the reader's
+}
+
+TEST_F(DropFiles, DoorSysPortAndSpeed) {
+  struct Case {
+    const char* port;
+    const char* speed;
+    int16_t comPort;
+    int32_t baudRate;
+  };
+  const Case cases[] = {
+      {"COM0:", "19200", 0, 0},       // local whatever line 2 says
+      {"COM0:", "fast", 0, 0},        // line 2 is not even read as a number
+      {"COM1:", "2400 BAUD,N,8,1", 1, 2400},
+      {"COM4", "115200", 4, 115200},
+      {"COM", "9600", 0, 0},          // no 4th character
+      {"COMX:", "9600", 0, 0},        // 4th character no digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    CallerInfo = CallerInfoRecord{};
+    Lines lines = DoorSys();
+    lines[1] = c.port;
+    lines[2] = c.speed;
+    Write("DOOR.SYS", TextFile(52, lines));
+    ReadDoorSys();
+    EXPECT_EQ(CallerInfo.ComPort, c.comPort);
+    EXPECT_EQ(CallerInfo.BaudRate, c.baudRate);
+    EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  }
+}
+
+// The flag lines compare the whole line exactly, case included.
+TEST_F(DropFiles, DoorSysFlagsAreExactWholeLines) {
+  struct Case {
+    const char* graphics;
+    const char* errorCorrecting;
+    bool before;
+    bool ansi;
+    bool after;
+  };
+  const Case cases[] = {
+      {"GR", "Y", false, true, true},     {"NG", "N", false, false, false},
+      {"gr", "y", false, false, false},   {"GR ", "N", true, false, true},
+      {"", "", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.graphics) + "/" + c.errorCorrecting);
+    CallerInfo = CallerInfoRecord{};
+    CallerInfo.ErrorCorrecting = c.before;
+    Lines lines = DoorSys();
+    lines[20] = c.graphics;
+    lines[38] = c.errorCorrecting;
+    Write("DOOR.SYS", TextFile(52, lines));
+    ReadDoorSys();
+    EXPECT_EQ(CallerInfo.AnsiEnabled, c.ansi);
+    EXPECT_EQ(CallerInfo.ErrorCorrecting, c.after);
+  }
+}
+
+TEST_F(DropFiles, DorinfoDefFieldByField) {
+  Write("DORINFO1.DEF", TextFile(13, DorinfoDef()));
+  ReadDorinfoDef();
+  EXPECT_EQ(CallerInfo.ComPort, 1);
+  EXPECT_EQ(CallerInfo.BaudRate, 2400);
+  EXPECT_EQ(CallerInfo.UserName, "JOHN SMITH");
+  EXPECT_EQ(CallerInfo.Alias, "JOHN SMITH");
+  EXPECT_EQ(CallerInfo.City, "Springfield");
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.SecurityLevel, 50);
+  EXPECT_EQ(CallerInfo.TimeLeft, 30);
+  EXPECT_EQ(CallerInfo.NodeNumber, 1);  // not in this file
+
+  Lines lines = DorinfoDef();
+  lines[10] = "2";
+  Write("DORINFO1.DEF", TextFile(13, lines));
+  ReadDorinfoDef();
+  EXPECT_FALSE(CallerInfo.AnsiEnabled);
+}
+
+// First and last name together still make a text of at most 255 characters.
+TEST_F(DropFiles, DorinfoDefLongNamesAreCut) {
+  Lines lines = DorinfoDef();
+  lines[7] = std::string(200, 'F');
+  lines[8] = std::string(200, 'L');
+  Write("DORINFO1.DEF", TextFile(13, lines));
+  ReadDorinfoDef();
+  EXPECT_EQ(CallerInfo.UserName, std::string(200, 'F') + " " + std::string(54, 'L'));
+  EXPECT_EQ(CallerInfo.Alias, CallerInfo.UserName);
+}
+
+TEST_F(DropFiles, CallinfoBbsFieldByField) {
+  Write("CALLINFO.BBS", TextFile(40, CallinfoBbs()));
+  ReadCallinfoBbs();
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.Alias, "John Smith");
+  EXPECT_EQ(CallerInfo.BaudRate, 9600);
+  EXPECT_EQ(CallerInfo.City, "Springfield");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 20);
+  EXPECT_EQ(CallerInfo.TimeLeft, 40);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
+  EXPECT_EQ(CallerInfo.ComPort, 3);
+  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  EXPECT_EQ(CallerInfo.NodeNumber, 4);
+}
+
+TEST_F(DropFiles, CallinfoBbsSpeedCodesAndConnection) {
+  struct Case {
+    const char* code;
+    int32_t before;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {"0", 1, 2400},  {"1", 1, 300},   {"2", 1, 1200}, {"3", 1, 9600},
+      {"4", 1, 19200}, {"5", 9600, 0},  // local
+      {"7", 0, 0},     {"7", 1200, 1200},                // unknown code: unchanged
+      {"FAST", 1, 2400},                                 // no number counts as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    CallerInfo = CallerInfoRecord{};
+    CallerInfo.BaudRate = c.before;
+    Lines lines = CallinfoBbs();
+    lines[2] = c.code;
+    lines[33] = "Normal Connection";
+    Write("CALLINFO.BBS", TextFile(40, lines));
+    ReadCallinfoBbs();
+    EXPECT_EQ(CallerInfo.BaudRate, c.after);
+    EXPECT_FALSE(CallerInfo.ErrorCorrecting);
+  }
+}
+
+TEST_F(DropFiles, SfdoorsDatFieldByField) {
+  Write("SFDOORS.DAT", TextFile(30, SfdoorsDat()));
+  ReadSfdoorsDat();
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.Alias, "John Smith");
+  EXPECT_EQ(CallerInfo.BaudRate, 14400);
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(CallerInfo.TimeLeft, 55);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.SecurityLevel, 70);
+  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  EXPECT_EQ(CallerInfo.NodeNumber, 6);
+
+  Lines lines = SfdoorsDat();
+  lines[10] = "True";
+  lines[21] = "FALSE";
+  CallerInfo = CallerInfoRecord{};
+  Write("SFDOORS.DAT", TextFile(30, lines));
+  ReadSfdoorsDat();
+  EXPECT_FALSE(CallerInfo.AnsiEnabled);
+  EXPECT_FALSE(CallerInfo.ErrorCorrecting);
+}
+
+TEST_F(DropFiles, ChainTxtFieldByField) {
+  Write("CHAIN.TXT", TextFile(30, ChainTxt()));
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.Alias, "Johnny");
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 80);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.TimeLeft, 60);
+  EXPECT_EQ(CallerInfo.BaudRate, 57600);
+  EXPECT_EQ(CallerInfo.ComPort, 1);
+}
+
+// Seconds become whole minutes; counts beyond 16 bits are held to the
+// 16-bit range instead of wrapping.
+TEST_F(DropFiles, ChainTxtSecondsToMinutes) {
+  struct Case {
+    const char* seconds;
+    int16_t minutes;
+  };
+  const Case cases[] = {
+      {"3600", 60},        {"119", 1},          {"59", 0},
+      {"-119", -1},        {"32767", 546},      {"40000", 666},
+      {"2147483647", 32767}, {"-2147483648", -32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    Lines lines = ChainTxt();
+    lines[16] = c.seconds;
+    Write("CHAIN.TXT", TextFile(30, lines));
+    ReadChainTxt();
+    EXPECT_EQ(CallerInfo.TimeLeft, c.minutes);
+  }
+}
+
+TEST_F(DropFiles, TribbsSysFieldByField) {
+  Write("TRIBBS.SYS", TextFile(20, TribbsSys()));
+  ReadTribbsSys();
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 90);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.TimeLeft, 25);
+  EXPECT_EQ(CallerInfo.NodeNumber, 2);
+  EXPECT_EQ(CallerInfo.ComPort, 1);
+  EXPECT_EQ(CallerInfo.BaudRate, 38400);
+  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  EXPECT_EQ(CallerInfo.Alias, "Johnny");
+}
+
+// An empty number line takes its number from the next line, and every
+// later line is then taken one line further down, as the original did.
+TEST_F(DropFiles, EmptyNumberLineShiftsTheCount) {
+  Lines lines = TribbsSys();
+  lines[11] = "";
+  lines[12] = "7";
+  lines[13] = "2";
+  lines[14] = "38400";
+  Write("TRIBBS.SYS", TextFile(20, lines));
+  ReadTribbsSys();
+  EXPECT_EQ(CallerInfo.NodeNumber, 7);
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(CallerInfo.BaudRate, 38400);
+  EXPECT_EQ(CallerInfo.Alias, "line 20");
+}
+
+TEST_F(DropFiles, PcboardSysFieldByField) {
+  Write("PCBOARD.SYS", PcboardSys(2));
+  Write("USERS", UsersRecord("Nowhere", 5) + UsersRecord("Springfield", 110));
+  ReadPcboardSys();
+  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.BaudRate, 9600);
+  EXPECT_EQ(CallerInfo.UserName, "JOHN SMITH");
+  EXPECT_EQ(CallerInfo.Alias, "JOHN SMITH");
+  EXPECT_EQ(CallerInfo.TimeLeft, 35);
+  EXPECT_EQ(CallerInfo.NodeNumber, 7);
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(CallerInfo.City, "Springfield");
+  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 110);
+}
+
+TEST_F(DropFiles, PcboardSysSpeedAndFlags) {
+  struct Case {
+    const char* speed;
+    int32_t baudRate;
+  };
+  const Case cases[] = {
+      {"Local", 0}, {" 2400", 2400}, {"38400", 38400}, {"", 0}, {"96 00", 0}, {"+-1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    CallerInfo = CallerInfoRecord{};
+    std::string record = PcboardSys(1, c.speed);
+    record[10] = '0';
+    record[11] = 'N';
+    CallerInfo.ErrorCorrecting = true;
+    Write("PCBOARD.SYS", record + "more bytes after the record");
+    Write("USERS", UsersRecord("Springfield", 10));
+    ReadPcboardSys();
+    EXPECT_EQ(CallerInfo.BaudRate, c.baudRate);
+    EXPECT_FALSE(CallerInfo.ErrorCorrecting);  // set either way
+    EXPECT_FALSE(CallerInfo.AnsiEnabled);
+    EXPECT_EQ(CallerInfo.City, "Springfield");
+  }
+}
+
+// Missing lines read as empty texts and as 0, without an error.
+TEST_F(DropFiles, ShortFileGivesEmptyTextsAndZeros) {
+  Write("DOOR.SYS", TextFile(10, DoorSys()));
+  ReadDoorSys();
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  EXPECT_EQ(CallerInfo.City, "");
+  EXPECT_EQ(CallerInfo.SecurityLevel, 0);
+  EXPECT_EQ(CallerInfo.TimeLeft, 0);
+  EXPECT_FALSE(CallerInfo.AnsiEnabled);
+  EXPECT_FALSE(CallerInfo.ErrorCorrecting);
+
+  // Ctrl-Z ends a text file: what follows it is never read.
+  CallerInfo = CallerInfoRecord{};
+  Write("TRIBBS.SYS", TextFile(4, TribbsSys()) + "\x1A" + TextFile(20, TribbsSys()));
+  ReadTribbsSys();
+  EXPECT_EQ(CallerInfo.SecurityLevel, 90);
+  EXPECT_EQ(CallerInfo.TimeLeft, 0);
+  EXPECT_EQ(CallerInfo.Alias, "");
+
+  CallerInfo = CallerInfoRecord{};
+  Write("CHAIN.TXT", "");
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.UserName, "");
+  EXPECT_EQ(CallerInfo.TimeLeft, 0);
+}
+
+TEST_F(DropFiles, EveryLineEndReadsAlike) {
+  Write("DOOR.SYS", TextFile(52, DoorSys()));
+  ReadDoorSys();
+  const CallerInfoRecord expected = CallerInfo;
+  struct Case {
+    const char* name;
+    const char* end;
+    bool finalEnd;
+  };
+  const Case cases[] = {
+      {"LF", "\n", true}, {"CR", "\r", true}, {"CR LF, none at the end", "\r\n", false},
+      {"LF, none at the end", "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerInfo = CallerInfoRecord{};
+    // Ending on a listed line shows that the last line is not lost.
+    Write("DOOR.SYS", TextFile(38, DoorSys(), c.end, c.finalEnd));
+    ReadDoorSys();
+    EXPECT_EQ(CallerInfo.UserName, expected.UserName);
+    EXPECT_EQ(CallerInfo.TimeLeft, expected.TimeLeft);
+    EXPECT_EQ(CallerInfo.AnsiEnabled, expected.AnsiEnabled);
+    EXPECT_EQ(CallerInfo.Alias, expected.Alias);
+    EXPECT_TRUE(CallerInfo.ErrorCorrecting);
+  }
+  CallerInfo = CallerInfoRecord{};
+  Write("TRIBBS.SYS", TextFile(13, TribbsSys(), "\n", false));
+  ReadTribbsSys();
+  EXPECT_EQ(CallerInfo.BaudRate, 38400);  // a number on the unended last line
+}
+
+TEST_F(DropFiles, LongLinesAndBinaryBytes) {
+  Lines lines = DoorSys();
+  lines[10] = std::string(100000, 'A');
+  lines[12] = std::string("\x00\x01\xFF\x80\x1B[0m\xFE", 9);
+  Write("DOOR.SYS", TextFile(52, lines));
+  ReadDoorSys();
+  EXPECT_EQ(CallerInfo.UserName, std::string(255, 'A'));
+  EXPECT_EQ(CallerInfo.City, "Springfield");  // the rest of the long line skipped
+  EXPECT_EQ(CallerInfo.PhoneNumber, lines[12]);
+  EXPECT_EQ(CallerInfo.SecurityLevel, 100);
+}
+
+// Numbers are read as 32 bits and kept in the field's width.
+TEST_F(DropFiles, NumbersAreThirtyTwoBitsStoredInTheFieldsWidth) {
+  struct Case {
+    const char* number;
+    int32_t baudRate;
+    int16_t timeLeft;
+  };
+  const Case cases[] = {
+      {"2147483647", 2147483647, -1},
+      {"-2147483648", -2147483647 - 1, 0},
+      {"65537", 65537, 1},
+      {"100000", 100000, -31072},
+      {"-5", -5, -5},  // negative times as read
+      {"+7", 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    Lines lines = TribbsSys();
+    lines[7] = c.number;
+    lines[13] = c.number;
+    Write("TRIBBS.SYS", TextFile(20, lines));
+    ReadTribbsSys();
+    EXPECT_EQ(CallerInfo.BaudRate, c.baudRate);
+    EXPECT_EQ(CallerInfo.TimeLeft, c.timeLeft);
+  }
+}
+
+TEST_F(DropFiles, NamesAreFoundWhateverTheirCase) {
+  Write("door.sys", TextFile(52, DoorSys()));
+  Write("Chain.Txt", TextFile(30, ChainTxt()));
+  Write("pcboard.SYS", PcboardSys(1));
+  Write("users", UsersRecord("Springfield", 10));
+  ReadDoorSys();
+  EXPECT_EQ(CallerInfo.Alias, "Johnny");
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.TimeLeft, 60);
+  ReadPcboardSys();
+  EXPECT_EQ(CallerInfo.City, "Springfield");
+  EXPECT_TRUE(DropFileExists(dir_ + "DOOR.SYS"));
+}
+
+TEST_F(DropFiles, DropFileExists) {
+  Write("DOOR.SYS", "");
+  fs::create_directory(dir_ + "CHAIN.TXT");
+  EXPECT_TRUE(DropFileExists(dir_ + "DOOR.SYS"));  // empty but there
+  EXPECT_FALSE(DropFileExists(dir_ + "CHAIN.TXT"));
+  EXPECT_FALSE(DropFileExists(dir_ + "TRIBBS.SYS"));
+  EXPECT_FALSE(DropFileExists(dir_));
+  EXPECT_FALSE(DropFileExists(""));
+}
+
+// A directory typed with a DOS-style "\" at the end: the "\" is the
+// separator, unless a file of the literal name is there.
+TEST_F(DropFiles, DirectoryEndingInBackslash) {
+  fs::create_directory(dir_ + "node1");
+  Write("node1/CHAIN.TXT", TextFile(30, ChainTxt()));
+  DoorConfig.DropFilePath = dir_ + "node1\\";
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+
+  Lines lines = ChainTxt();
+  lines[3] = "Literal Name";
+  Write("node1\\CHAIN.TXT", TextFile(30, lines));
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.UserName, "Literal Name");
+}
+
+// ---- The messages. Each ends the program with code 0.
+
+struct Reader {
+  const char* fileName;
+  void (*read)();
+  Lines (*lines)();
+  int count;
+  int numberLine;
+  const char* readMessageStart;
+  const char* readMessageEnd;
+};
+
+const Reader kTextReaders[] = {
+    {"DOOR.SYS", ReadDoorSys, DoorSys, 52, 4, "ERROR: Could not read from file: ", ""},
+    {"DORINFO1.DEF", ReadDorinfoDef, DorinfoDef, 13, 5, "ERROR reading from file: ", ""},
+    {"CALLINFO.BBS", ReadCallinfoBbs, CallinfoBbs, 40, 4, "ERROR reading from file: ", "!"},
+    {"SFDOORS.DAT", ReadSfdoorsDat, SfdoorsDat, 30, 5, "ERROR reading from file: ", "!"},
+    {"CHAIN.TXT", ReadChainTxt, ChainTxt, 30, 11, "ERROR reading from file: ", "!"},
+    {"TRIBBS.SYS", ReadTribbsSys, TribbsSys, 20, 4, "ERROR reading from file: ", "!"},
+};
+
+TEST_F(DropFilesDeath, MissingFileOrDirectoryInItsPlace) {
+  for (const Reader& r : kTextReaders) {
+    SCOPED_TRACE(r.fileName);
+    EXPECT_EXIT(r.read(), ::testing::ExitedWithCode(0),
+                ErrorLine("ERROR: " + Path() + r.fileName + " not found!"));
+    fs::create_directory(dir_ + r.fileName);
+    EXPECT_EXIT(r.read(), ::testing::ExitedWithCode(0),
+                ErrorLine("ERROR: " + Path() + r.fileName + " not found!"));
+  }
+}
+
+TEST_F(DropFilesDeath, NumberLineWithLettersOrBeyond32Bits) {
+  for (const Reader& r : kTextReaders) {
+    for (const char* bad : {"abc", "12abc", "4294967296", "-2147483649", "99999999999999999999"}) {
+      SCOPED_TRACE(std::string(r.fileName) + " " + bad);
+      Lines lines = r.lines();
+      lines[r.numberLine] = bad;
+      Write(r.fileName, TextFile(r.count, lines));
+      EXPECT_EXIT(r.read(), ::testing::ExitedWithCode(0),
+                  ErrorLine(r.readMessageStart + Path() + r.fileName + r.readMessageEnd));
+    }
+  }
+}
+
+// What a text reader took before the failing line stays taken.
+TEST_F(DropFilesDeath, FieldsBeforeAFailureStay) {
+  Lines lines = DoorSys();
+  lines[15] = "high";
+  Write("DOOR.SYS", TextFile(52, lines));
+  EXPECT_EXIT(
+      {
+        platform::ExitProc = ShowCallerAtExit;
+        ReadDoorSys();
+      },
+      ::testing::ExitedWithCode(0), "UserName=\\[John Smith\\] TimeLeft=60\n");
+}
+
+TEST_F(DropFilesDeath, UnreadableFileGivesTheOpenMessage) {
+  Write("DOOR.SYS", TextFile(52, DoorSys()));
+  Write("PCBOARD.SYS", PcboardSys(1));
+  Write("USERS", UsersRecord("Springfield", 10));
+  for (const char* name : {"DOOR.SYS", "USERS"}) {
+    fs::permissions(dir_ + name, fs::perms::none);
+    if (std::ifstream(dir_ + name).is_open()) {
+      GTEST_SKIP() << "permissions do not stop this user from reading (root)";
+    }
+  }
+  EXPECT_EXIT(ReadDoorSys(), ::testing::ExitedWithCode(0),
+              ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
+  EXPECT_EXIT(ReadPcboardSys(), ::testing::ExitedWithCode(0),
+              ErrorLine("ERROR opening file:  " + Path() + "USERS!"));
+}
+
+TEST_F(DropFilesDeath, PcboardMessages) {
+  const std::string pcboard = "ERROR: " + Path() + "PCBOARD.SYS not found!";
+  const std::string users = "ERROR: " + Path() + "USERS not found!";
+  const std::string pcboardRead = "ERROR reading from file: " + Path() + "PCBOARD.SYS!";
+  const std::string usersRead = "ERROR reading from file: " + Path() + "USERS!";
+  // PCBOARD.SYS is looked for first.
+  EXPECT_EXIT(ReadPcboardSys(), ::testing::ExitedWithCode(0), ErrorLine(pcboard));
+  // Both must exist before either is read: a short PCBOARD.SYS alone is
+  // reported as the missing USERS.
+  Write("PCBOARD.SYS", PcboardSys(1).substr(0, 127));
+  EXPECT_EXIT(ReadPcboardSys(), ::testing::ExitedWithCode(0), ErrorLine(users));
+
+  struct Case {
+    const char* name;
+    std::string pcboardSys;
+    std::string usersFile;
+    std::string message;
+  };
+  const std::string two = UsersRecord("Nowhere", 1) + UsersRecord("Springfield", 2);
+  const Case cases[] = {
+      {"PCBOARD.SYS shorter than its record", PcboardSys(1).substr(0, 127), two, pcboardRead},
+      {"record 0", PcboardSys(0), two, usersRead},
+      {"record beyond USERS", PcboardSys(3), two, usersRead},
+      {"last record cut short", PcboardSys(2), two.substr(0, 799), usersRead},
+      {"record 65535", PcboardSys(65535), two, usersRead},
+      {"empty USERS", PcboardSys(1), "", usersRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("PCBOARD.SYS", c.pcboardSys);
+    Write("USERS", c.usersFile);
+    // Nothing is taken unless both records were read.
+    EXPECT_EXIT(
+        {
+          platform::ExitProc = ShowCallerAtExit;
+          ReadPcboardSys();
+        },
+        ::testing::ExitedWithCode(0), ErrorLine(c.message) + "UserName=\\[\\] TimeLeft=60\n");
+  }
+}
+
+}  // namespace
