@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "door/caller_info.h"
 #include "door/startup.h"
@@ -54,13 +53,19 @@ std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
 }
 
 // The drop file's full name. A sysop used to DOS may end the directory with
-// "\": unless a file of that literal name exists, the "\" is taken as the
-// directory separator.
+// "\" (start-up may have added "/" after it): unless a file of the literal
+// name exists, that "\" is taken as the directory separator.
 std::string DropFileName(const DropFile& file) {
-  const std::string& path = DoorConfig.DropFilePath;
-  std::string literal = path + file.FileName;
-  if (path.empty() || path.back() != '\\' || platform::FileExists(literal)) return literal;
-  return path.substr(0, path.size() - 1) + "/" + file.FileName;
+  std::string_view directory = DoorConfig.DropFilePath;
+  std::string literal = std::string(directory) + file.FileName;
+  if (directory.ends_with("\\/"))
+    directory.remove_suffix(2);
+  else if (directory.ends_with('\\'))
+    directory.remove_suffix(1);
+  else
+    return literal;
+  if (platform::FileExists(literal)) return literal;
+  return std::string(directory) + "/" + file.FileName;
 }
 
 // Ends the program with the not-found message unless the file is there.
@@ -94,7 +99,7 @@ std::string FieldText(std::string text) {
   return text;
 }
 
-// ---- The text drop files: one row per line the door takes something from.
+// The text drop files: one row per line the door takes something from.
 
 // How a listed line is read.
 enum class LineKind {
@@ -137,7 +142,7 @@ constexpr DropLine kDoorSysLines[] = {
     {19, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
     {20, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "GR"; }},
     {36, kText, [](const LineValue& v) { CallerInfo.Alias = v.Text; }},
-    {38, kText, [](const LineValue& v) { if (v.Text == "Y") CallerInfo.ErrorCorrecting = true; }},
+    {38, kText, [](const LineValue& v) { CallerInfo.ErrorCorrecting |= v.Text == "Y"; }},
 };
 
 constexpr DropLine kDorinfoDefLines[] = {
@@ -187,9 +192,7 @@ constexpr DropLine kCallinfoBbsLines[] = {
     {17, kText, [](const LineValue& v) { CallerInfo.PhoneNumber = v.Text; }},
     {29, kText, [](const LineValue& v) { CallerInfo.ComPort = PortFromLine(v.Text); }},
     {33, kText,
-     [](const LineValue& v) {
-       if (v.Text != "Normal Connection") CallerInfo.ErrorCorrecting = true;
-     }},
+     [](const LineValue& v) { CallerInfo.ErrorCorrecting |= v.Text != "Normal Connection"; }},
     {35, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
 };
 
@@ -204,7 +207,7 @@ constexpr DropLine kSfdoorsDatLines[] = {
     {7, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
     {10, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "TRUE"; }},
     {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
-    {21, kText, [](const LineValue& v) { if (v.Text == "TRUE") CallerInfo.ErrorCorrecting = true; }},
+    {21, kText, [](const LineValue& v) { CallerInfo.ErrorCorrecting |= v.Text == "TRUE"; }},
     {24, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
 };
 
@@ -236,7 +239,7 @@ constexpr DropLine kTribbsSysLines[] = {
     {11, kNumber, [](const LineValue& v) { CallerInfo.NodeNumber = Low16(v.Number); }},
     {12, kNumber, [](const LineValue& v) { CallerInfo.ComPort = Low16(v.Number); }},
     {13, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
-    {16, kText, [](const LineValue& v) { if (v.Text == "Y") CallerInfo.ErrorCorrecting = true; }},
+    {16, kText, [](const LineValue& v) { CallerInfo.ErrorCorrecting |= v.Text == "Y"; }},
     {19, kText, [](const LineValue& v) { CallerInfo.Alias = v.Text; }},
 };
 
@@ -284,7 +287,7 @@ void ReadTextDropFile(const DropFile& file, std::span<const DropLine> lines) {
   }
 }
 
-// ---- PCBoard: two fixed-layout record files.
+// PCBoard: two fixed-layout record files.
 
 constexpr size_t kPcboardSysRecordSize = 128;
 constexpr size_t kUsersRecordSize = 400;
@@ -332,7 +335,9 @@ constexpr RecordField kPcboardSysFields[] = {
      }},
     {109, 2, [](std::string_view f) { CallerInfo.TimeLeft = Int16At(f, 0); }},
     {111, 1, [](std::string_view f) { CallerInfo.NodeNumber = ByteAt(f, 0); }},
-    {125, 1, [](std::string_view f) { CallerInfo.ComPort = static_cast<int16_t>(ByteAt(f, 0) - 0x30); }},
+    // The port as an ASCII digit.
+    {125, 1,
+     [](std::string_view f) { CallerInfo.ComPort = static_cast<int16_t>(ByteAt(f, 0) - '0'); }},
 };
 
 constexpr RecordField kUsersFields[] = {
@@ -384,7 +389,8 @@ void ReadPcboardSys() {
   const std::string users = LoadDropFile(kUsers);
   const size_t recordEnd = size_t{recordNumber} * kUsersRecordSize;
   if (recordNumber == 0 || users.size() < recordEnd) CannotRead(kUsers);
-  const std::string_view user = std::string_view(users).substr(recordEnd - kUsersRecordSize, kUsersRecordSize);
+  const std::string_view user =
+      std::string_view(users).substr(recordEnd - kUsersRecordSize, kUsersRecordSize);
 
   UseRecord(caller, kPcboardSysFields);
   UseRecord(user, kUsersFields);

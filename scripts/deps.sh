@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev faketime libfaketime; do
+for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev faketime libfaketime clang libclang-rt-dev; do
   have "$pkg" || need+=("$pkg")
 done
 if ((${#need[@]})); then

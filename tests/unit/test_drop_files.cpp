@@ -159,7 +159,7 @@ class DropFiles : public ::testing::Test {
 };
 
 // Here the program is meant to end: with nothing but the message.
-class DropFilesDeath : public DropFiles {
+class DropFilesDeathTest : public DropFiles {
  protected:
   void SetUp() override {
     DropFiles::SetUp();
@@ -564,15 +564,27 @@ TEST_F(DropFiles, DropFileExists) {
   EXPECT_FALSE(DropFileExists(""));
 }
 
-// A directory typed with a DOS-style "\" at the end: the "\" is the
-// separator, unless a file of the literal name is there.
+// A directory typed with a DOS-style "\" at the end (with or without the
+// "/" start-up adds): the "\" is the separator, unless a file of the
+// literal name is there.
 TEST_F(DropFiles, DirectoryEndingInBackslash) {
   fs::create_directory(dir_ + "node1");
   Write("node1/CHAIN.TXT", TextFile(30, ChainTxt()));
-  DoorConfig.DropFilePath = dir_ + "node1\\";
-  ReadChainTxt();
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  for (const char* end : {"\\", "\\/"}) {
+    SCOPED_TRACE(end);
+    CallerInfo = CallerInfoRecord{};
+    DoorConfig.DropFilePath = dir_ + "node1" + end;
+    ReadChainTxt();
+    EXPECT_EQ(CallerInfo.UserName, "John Smith");
+  }
+  EXPECT_EXIT(
+      {
+        platform::ExitProc = nullptr;
+        ReadDoorSys();
+      },
+      ::testing::ExitedWithCode(0), ErrorLine("ERROR: " + Path() + "NODE1\\/DOOR.SYS not found!"));
 
+  DoorConfig.DropFilePath = dir_ + "node1\\";
   Lines lines = ChainTxt();
   lines[3] = "Literal Name";
   Write("node1\\CHAIN.TXT", TextFile(30, lines));
@@ -580,7 +592,7 @@ TEST_F(DropFiles, DirectoryEndingInBackslash) {
   EXPECT_EQ(CallerInfo.UserName, "Literal Name");
 }
 
-// ---- The messages. Each ends the program with code 0.
+// The messages. Each ends the program with code 0.
 
 struct Reader {
   const char* fileName;
@@ -601,7 +613,7 @@ const Reader kTextReaders[] = {
     {"TRIBBS.SYS", ReadTribbsSys, TribbsSys, 20, 4, "ERROR reading from file: ", "!"},
 };
 
-TEST_F(DropFilesDeath, MissingFileOrDirectoryInItsPlace) {
+TEST_F(DropFilesDeathTest, MissingFileOrDirectoryInItsPlace) {
   for (const Reader& r : kTextReaders) {
     SCOPED_TRACE(r.fileName);
     EXPECT_EXIT(r.read(), ::testing::ExitedWithCode(0),
@@ -612,7 +624,7 @@ TEST_F(DropFilesDeath, MissingFileOrDirectoryInItsPlace) {
   }
 }
 
-TEST_F(DropFilesDeath, NumberLineWithLettersOrBeyond32Bits) {
+TEST_F(DropFilesDeathTest, NumberLineWithLettersOrBeyond32Bits) {
   for (const Reader& r : kTextReaders) {
     for (const char* bad : {"abc", "12abc", "4294967296", "-2147483649", "99999999999999999999"}) {
       SCOPED_TRACE(std::string(r.fileName) + " " + bad);
@@ -626,7 +638,7 @@ TEST_F(DropFilesDeath, NumberLineWithLettersOrBeyond32Bits) {
 }
 
 // What a text reader took before the failing line stays taken.
-TEST_F(DropFilesDeath, FieldsBeforeAFailureStay) {
+TEST_F(DropFilesDeathTest, FieldsBeforeAFailureStay) {
   Lines lines = DoorSys();
   lines[15] = "high";
   Write("DOOR.SYS", TextFile(52, lines));
@@ -638,7 +650,7 @@ TEST_F(DropFilesDeath, FieldsBeforeAFailureStay) {
       ::testing::ExitedWithCode(0), "UserName=\\[John Smith\\] TimeLeft=60\n");
 }
 
-TEST_F(DropFilesDeath, UnreadableFileGivesTheOpenMessage) {
+TEST_F(DropFilesDeathTest, UnreadableFileGivesTheOpenMessage) {
   Write("DOOR.SYS", TextFile(52, DoorSys()));
   Write("PCBOARD.SYS", PcboardSys(1));
   Write("USERS", UsersRecord("Springfield", 10));
@@ -654,7 +666,7 @@ TEST_F(DropFilesDeath, UnreadableFileGivesTheOpenMessage) {
               ErrorLine("ERROR opening file:  " + Path() + "USERS!"));
 }
 
-TEST_F(DropFilesDeath, PcboardMessages) {
+TEST_F(DropFilesDeathTest, PcboardMessages) {
   const std::string pcboard = "ERROR: " + Path() + "PCBOARD.SYS not found!";
   const std::string users = "ERROR: " + Path() + "USERS not found!";
   const std::string pcboardRead = "ERROR reading from file: " + Path() + "PCBOARD.SYS!";
