@@ -1,5 +1,6 @@
 #include "door/status.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/caller_info.h"
@@ -58,12 +59,17 @@ const StatusField kHelpLayout[] = {
     {25, [] { return 30; }, [] { return std::string("[F10] Chat Mode"); }},
 };
 
+// Writes a text into the status area from its column on, cut at column 80:
+// a long name or a four-digit time must not scroll the two rows.
+void WriteStatusText(int column, int row, const std::string& text) {
+  int x = std::max(column, 1);
+  for (size_t i = 0; i < text.size() && x <= platform::kScreenColumns; ++i, ++x)
+    platform::ScreenCell(x, row) = platform::Cell{static_cast<uint8_t>(text[i]), kStatusAttr};
+}
+
 template <size_t N>
 void DrawLayout(const StatusField (&layout)[N]) {
-  for (const StatusField& field : layout) {
-    platform::ConsoleGotoXY(field.column(), field.row - 23);
-    platform::ConsoleWrite(field.text());
-  }
+  for (const StatusField& field : layout) WriteStatusText(field.column(), field.row, field.text());
 }
 
 void SaveCursorShapeOnce() {

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/wait.h"
 
 namespace platform {
 
@@ -28,6 +29,7 @@ uint16_t BiosTickCount() {
 
 void Delay(int ms) {
   if (ms <= 0) return;
+  FlushOutput();
   timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&pause, &pause) != 0) {
     if (HangupSignalled() || BreakSignalled()) return;

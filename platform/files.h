@@ -2,6 +2,8 @@
 // codes, and files that are replaced whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -44,5 +46,29 @@ int SetArchiveOnly(const std::string& path);
 
 std::string CurrentDirectory();
 int ChangeDirectory(const std::string& path);
+
+}  // namespace platform
+
+namespace platform {
+
+// A file of fixed-size records, read and written in place. Opened, used and
+// closed within one operation of the program.
+struct RecordFile {
+  int fd = -1;
+  size_t recordSize = 0;
+};
+
+// Opens an existing file for reading and writing; returns a DOS error code.
+int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize);
+// The whole records the file holds (a partial last record does not count).
+int RecordFileCount(RecordFile& file, int64_t& count);
+// Reads all the file's bytes (whole records and any partial one).
+int RecordFileReadAll(RecordFile& file, std::string& contents);
+// Writes one record in place.
+int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record);
+// Appends one record after the last whole one; a failed append leaves the
+// file as it was.
+int RecordFileAppend(RecordFile& file, const std::string& record);
+int RecordFileClose(RecordFile& file);
 
 }  // namespace platform

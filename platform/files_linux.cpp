@@ -184,3 +184,91 @@ int ChangeDirectory(const std::string& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
+  std::string actual = ResolveFileName(path);
+  int fd = open(actual.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, false);
+  struct stat info{};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  file.fd = fd;
+  file.recordSize = recordSize;
+  return kDosOk;
+}
+
+int RecordFileCount(RecordFile& file, int64_t& count) {
+  struct stat info{};
+  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(file.recordSize);
+  return kDosOk;
+}
+
+int RecordFileReadAll(RecordFile& file, std::string& contents) {
+  struct stat info{};
+  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  contents.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = pread(file.fd, contents.data() + done, contents.size() - done,
+                      static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return kDosReadError;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  contents.resize(done);
+  return kDosOk;
+}
+
+namespace {
+
+bool WriteAllAt(int fd, const std::string& data, off_t offset) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = pwrite(fd, data.data() + done, data.size() - done,
+                       offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) {
+  off_t offset = static_cast<off_t>(index * static_cast<int64_t>(file.recordSize));
+  if (!WriteAllAt(file.fd, record, offset)) return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+int RecordFileAppend(RecordFile& file, const std::string& record) {
+  struct stat info{};
+  if (fstat(file.fd, &info) != 0) return kDosWriteError;
+  // A partial last record is written over: the new record starts on a
+  // record boundary.
+  off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
+  if (!WriteAllAt(file.fd, record, end)) {
+    int code = DosErrorFromErrno(errno, true);
+    // A disk that filled up mid-way must not leave half a record behind.
+    if (ftruncate(file.fd, info.st_size) != 0) {
+    }
+    return code;
+  }
+  return kDosOk;
+}
+
+int RecordFileClose(RecordFile& file) {
+  if (file.fd < 0) return kDosOk;
+  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk : kDosWriteError;
+  if (close(file.fd) != 0 && result == kDosOk) result = kDosWriteError;
+  file.fd = -1;
+  return result;
+}
+
+}  // namespace platform

@@ -12,6 +12,10 @@ enum WaitEvent : unsigned {
   kWaitSignal = 4,
 };
 
+// Shows the console and flushes the line's output: done before every wait,
+// for keys or for time.
+void FlushOutput();
+
 // Waits at most timeoutMs milliseconds (-1 for no limit) until a local key,
 // bytes on the caller's line (when watchLine) or a signal arrive. Returns
 // the events seen (a combination of WaitEvent bits).

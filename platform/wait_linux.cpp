@@ -15,9 +15,13 @@ int lineFd = -1;
 void SetFlushHook(FlushHook hook) { flushHook = hook; }
 void SetLineWaitFd(int fd) { lineFd = fd; }
 
-unsigned WaitForEvents(int timeoutMs, bool watchLine) {
+void FlushOutput() {
   if (flushHook) flushHook();
   TerminalPresent();
+}
+
+unsigned WaitForEvents(int timeoutMs, bool watchLine) {
+  FlushOutput();
   if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
 
   pollfd fds[3];

@@ -7,6 +7,9 @@
 //            --security=N --program=TITLE --utility (end like pokerutil:
 //            the UTILITY exit screens; otherwise the door's exit procedure
 //            ends the chain)
+//   doorkit_probe --door [--steps=STEP,STEP...] DOOR-COMMAND-LINE...
+//            starts as the door does (configuration, drop file, line),
+//            then runs the steps
 //   steps:   keys (echo each key as [hex] until q), key (read one key),
 //            write:TEXT, writeln:TEXT, color:FG,BG, goto:X,Y, clear, beep,
 //            int:N, show:FILE, page:FILE, detect, halt:CODE, runerror:CODE,
@@ -104,8 +107,35 @@ void RunStep(const std::string& step) {
 
 }  // namespace
 
+// Starts as the door program does, then runs the steps given with --steps.
+int RunAsDoor(int argc, char** argv) {
+  std::vector<std::string> steps;
+  std::vector<char*> doorArgs{argv[0]};
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i], v;
+    if (StartsWith(a, "--steps=", v)) {
+      for (size_t p = 0; p <= v.size();) {
+        size_t comma = v.find(',', p);
+        if (comma == std::string::npos) comma = v.size();
+        if (comma > p) steps.push_back(v.substr(p, comma - p));
+        p = comma + 1;
+      }
+    } else {
+      doorArgs.push_back(argv[i]);
+    }
+  }
+  doorArgs.push_back(nullptr);
+  platform::SetCommandLine(static_cast<int>(doorArgs.size() - 1), doorArgs.data());
+  UtilityStartUp();
+  DoorStartUp();
+  DoorWrite("[started]");
+  for (const std::string& step : steps) RunStep(step);
+  platform::Halt(0);
+}
+
 int main(int argc, char** argv) {
   platform::InstallSignalHandlers();
+  if (argc > 1 && std::string(argv[1]) == "--door") return RunAsDoor(argc, argv);
   bool stdio = false, utility = false;
   std::vector<std::string> steps;
   for (int i = 1; i < argc; ++i) {
@@ -122,15 +152,15 @@ int main(int argc, char** argv) {
   }
   if (!stdio) platform::TerminalAttach(0, 1);
   UtilityStartUp();
+  TakeStartTime();
   if (utility) {
     platform::ConsoleSetCheckBreak(true);
   } else {
     platform::ExitProc = DoorExitProcedure;
-    if (stdio && platform::LineOpenStdio()) {
-      CallerInfo.ComPort = 1;
+    if (stdio) {
+      ComUseStdio();
       ComOpen(1);
     }
-    TakeStartTime();
     platform::ConsoleSetTextAttr(0x07);
     platform::ConsoleClrScr();
     platform::ConsoleWindow(1, 1, 80, 23);

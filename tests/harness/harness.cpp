@@ -6,7 +6,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -261,15 +260,15 @@ void Process::Start() {
     extra.emplace_back("FAKETIME_NO_CACHE", "1");
     // A program built with the address sanitizer refuses a preloaded
     // library before its runtime unless told otherwise.
-    extra.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+    const char* asanOptions = getenv("ASAN_OPTIONS");
+    std::string asan = asanOptions != nullptr ? asanOptions : "";
+    if (!asan.empty()) asan += ":";
+    extra.emplace_back("ASAN_OPTIONS", asan + "verify_asan_link_order=0");
   }
+  // The test's own environment, less what is set here.
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    if (!given(KeyOf(entry)) && !(options_.clock && (KeyOf(entry) == "LD_PRELOAD" ||
-                                                     KeyOf(entry) == "ASAN_OPTIONS")))
-      envStrings.push_back(entry);
-  }
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!given(KeyOf(*e))) envStrings.push_back(*e);
   for (const auto& [key, value] : extra) envStrings.push_back(key + "=" + value);
   std::vector<char*> argv, envp;
   for (std::string& s : argStrings) argv.push_back(s.data());

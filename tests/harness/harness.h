@@ -139,8 +139,9 @@ class Process {
   // The local console (kConsole).
   Screen GetScreen();
   // Waits until the terminal shows a screen for which the predicate holds.
-  // Every state the terminal passes through is looked at, not only the
-  // last one. Returns false when the time runs out.
+  // The predicate is tried after every piece of output the terminal takes
+  // in, so that a screen that lasts only until the next write is not
+  // missed. Returns false when the time runs out.
   bool WaitForScreen(const std::function<bool(const Screen&)>& predicate,
                      std::chrono::milliseconds timeout = kTimeout);
   bool WaitForText(int x, int y, std::string_view text,
