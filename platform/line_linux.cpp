@@ -18,6 +18,7 @@ bool isDevice = false;
 bool inputClosed = false;
 bool outputFailed = false;
 bool stdinRaw = false;
+bool stdoutMadeNonBlocking = false;
 termios savedStdin{};
 
 speed_t SpeedConstant(long speed) {
@@ -42,11 +43,25 @@ void LineRestoreMode() {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedStdin);
     stdinRaw = false;
   }
+  // Standard output may share its open file with the BBS: give it back
+  // blocking, as it was.
+  if (stdoutMadeNonBlocking) {
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    stdoutMadeNonBlocking = false;
+  }
 }
 
 bool LineOpenStdio() {
   inFd = STDIN_FILENO;
   outFd = STDOUT_FILENO;
+  // Writes must not block for ever on a caller who reads nothing: the
+  // output side waits in poll() with the send budget instead.
+  int flags = fcntl(outFd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) {
+    fcntl(outFd, F_SETFL, flags | O_NONBLOCK);
+    stdoutMadeNonBlocking = true;
+  }
   isDevice = false;
   inputClosed = outputFailed = false;
   if (isatty(inFd) && tcgetattr(inFd, &savedStdin) == 0) {
@@ -65,7 +80,10 @@ int LineOpenDevice(const std::string& path, long speed) {
   termios mode{};
   if (tcgetattr(fd, &mode) == 0) {
     cfmakeraw(&mode);
-    mode.c_cflag |= CLOCAL | CREAD | CRTSCTS;
+    // Without CLOCAL a carrier that drops hangs the line up, which wakes a
+    // waiting door at once.
+    mode.c_cflag |= CREAD | CRTSCTS;
+    mode.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
     mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CSIZE | PARENB | CSTOPB);
     mode.c_cflag |= CS8;
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
@@ -121,18 +139,27 @@ int LineRead(uint8_t* buffer, size_t size) {
 
 bool LineWrite(const uint8_t* bytes, size_t count) {
   if (outFd < 0 || outputFailed) return false;
+  // Bytes that cannot be sent for this long (no CTS, a caller's terminal
+  // that reads nothing) are dropped, as the serial driver's tick budget of
+  // 2160 ticks dropped them; the next write tries again.
+  constexpr int kSendBudgetMs = 2160 * 10000 / 182;
   size_t done = 0;
+  int stalledMs = 0;
   while (done < count) {
     ssize_t n = write(outFd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      stalledMs = 0;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
+      if (stalledMs >= kSendBudgetMs) return true;
       pollfd p{outFd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) < 0 && errno != EINTR) break;
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+      int ready = poll(&p, 1, 1000);
+      if (ready == 0) stalledMs += 1000;
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
       continue;
     }
     break;

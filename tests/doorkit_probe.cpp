@@ -13,7 +13,8 @@
 //   steps:   keys (echo each key as [hex] until q), key (read one key),
 //            write:TEXT, writeln:TEXT, color:FG,BG, goto:X,Y, clear, beep,
 //            int:N, show:FILE, page:FILE, detect, halt:CODE, runerror:CODE,
-//            delay:MS, status
+//            delay:MS, status, drain:N (read N keys, report their sum),
+//            caller (the caller's details as the door has them)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,6 +100,16 @@ void RunStep(const std::string& step) {
     platform::Delay(std::atoi(arg.c_str()));
   } else if (step == "status") {
     DrawStatusLine(true);
+  } else if (StartsWith(step, "drain:", arg)) {
+    // Reads that many keys and reports how many came and their sum.
+    long count = std::atol(arg.c_str()), sum = 0;
+    for (long i = 0; i < count; ++i) sum += DoorReadKey();
+    DoorWrite("[got " + std::to_string(count) + " sum " + std::to_string(sum) + "]");
+  } else if (step == "caller") {
+    DoorWrite("[" + CallerInfo.UserName + "|" + std::to_string(CallerInfo.BaudRate) + "|" +
+              std::to_string(CallerInfo.ComPort) + "|" + std::to_string(CallerInfo.TimeLeft) +
+              "|" + std::to_string(CallerInfo.SecurityLevel) + "|" +
+              (CallerInfo.AnsiEnabled ? "ansi" : "plain") + "|" + CallerInfo.FirstName + "]");
   } else {
     std::fprintf(stderr, "unknown step: %s\n", step.c_str());
     platform::Halt(2);
