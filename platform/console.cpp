@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,34 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+
+// Keys from a stream when there is no terminal.
+int streamFd = -1;
+bool streamEnded = false;
+std::string streamKeys;
+size_t streamNext = 0;
+
+// Reads what the stream has without blocking; false at its end.
+bool PumpStream() {
+  if (streamEnded) return false;
+  pollfd p{streamFd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return true;
+  char buffer[4096];
+  ssize_t n = read(streamFd, buffer, sizeof buffer);
+  if (n > 0) {
+    if (streamNext == streamKeys.size()) {
+      streamKeys.clear();
+      streamNext = 0;
+    }
+    streamKeys.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+  streamEnded = true;
+  return false;
+}
+
+bool StreamKeyWaiting() { return streamNext < streamKeys.size(); }
 
 int WindowWidth() { return console.windowRight - console.windowLeft + 1; }
 int WindowHeight() { return console.windowBottom - console.windowTop + 1; }
@@ -168,6 +198,11 @@ void ConsoleSetBlink(bool on) { console.blink = on; }
 bool ConsoleBlink() { return console.blink; }
 
 bool ConsoleKeyPressed() {
+  if (streamFd >= 0) {
+    if (StreamKeyWaiting()) return true;
+    if (!PumpStream() && !StreamKeyWaiting()) ActOnHangup();
+    return StreamKeyWaiting();
+  }
   if (!TerminalAttached()) return false;
   if (TerminalKeyWaiting()) return true;
   // A terminal that has gone is a hang-up: nobody is left to type.
@@ -178,7 +213,8 @@ bool ConsoleKeyPressed() {
 uint8_t ConsoleReadKey() {
   for (;;) {
     if (ConsoleKeyPressed()) {
-      uint8_t key = TerminalTakeKey();
+      uint8_t key = streamFd >= 0 ? static_cast<uint8_t>(streamKeys[streamNext++])
+                                  : TerminalTakeKey();
       if (key == 0x03 && CheckBreak()) Halt(255);
       return key;
     }
@@ -194,6 +230,9 @@ int ConsoleKeyWaitMs() { return TerminalPendingTimeoutMs(); }
 void ConsoleKeyTimeout() { TerminalInputTimeout(); }
 
 std::string ConsoleReadLine(int maxLength) {
+  // A script's lines may end in LF or CR LF: the LF of a CR LF belongs to
+  // the line before.
+  static bool lastEndedWithCr = false;
   std::string line;
   for (;;) {
     uint8_t key = ConsoleReadKey();
@@ -201,7 +240,15 @@ std::string ConsoleReadLine(int maxLength) {
       ConsoleReadKey();  // the scan code of an extended key: no text
       continue;
     }
-    if (key == 0x0D) break;
+    if (key == 0x0A && lastEndedWithCr && line.empty()) {
+      lastEndedWithCr = false;
+      continue;
+    }
+    lastEndedWithCr = false;
+    if (key == 0x0D || key == 0x0A) {
+      lastEndedWithCr = key == 0x0D;
+      break;
+    }
     if (key == 0x08) {
       if (!line.empty()) {
         line.pop_back();
@@ -221,6 +268,25 @@ std::string ConsoleReadLine(int maxLength) {
 void ConsoleSetCheckBreak(bool on) { SetCheckBreak(on); }
 
 bool ConsoleHasTerminal() { return TerminalAttached(); }
+
+void ConsoleUseInputStream(int fd) {
+  if (!TerminalAttached()) streamFd = fd;
+}
+
+void ConsoleSkipLineEnd() {
+  if (streamFd < 0) return;
+  if (!StreamKeyWaiting()) PumpStream();
+  if (StreamKeyWaiting() && streamKeys[streamNext] == '\r') {
+    ++streamNext;
+    if (!StreamKeyWaiting()) PumpStream();
+  }
+  if (StreamKeyWaiting() && streamKeys[streamNext] == '\n') ++streamNext;
+}
+
+int ConsoleInputFd() {
+  if (streamFd >= 0) return streamEnded ? -1 : streamFd;
+  return TerminalInputFd();
+}
 
 void ConsoleLogLine(const std::string& text) {
   if (TerminalAttached()) return;

@@ -97,6 +97,16 @@ void ConsoleSetCheckBreak(bool on);
 // True when the console is shown on a terminal and reads its keys.
 bool ConsoleHasTerminal();
 
+// Without a terminal, takes the keyboard's bytes from a stream instead (a
+// script's answers on a pipe): each byte is a key; the end of the stream is
+// a hang-up.
+void ConsoleUseInputStream(int fd);
+// The descriptor to wait on for keys, or -1.
+int ConsoleInputFd();
+// Reading a stream: takes a line end that follows at once (a script writes
+// a menu choice on a line of its own). Does nothing on a terminal.
+void ConsoleSkipLineEnd();
+
 // Without a terminal, writes a line of code page 437 text to standard error
 // as plain UTF-8 text, so that the BBS's log has what the screen would have
 // shown; with a terminal it does nothing.

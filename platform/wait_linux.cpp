@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <poll.h>
 
+#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
@@ -28,9 +29,9 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   nfds_t count = 0;
   int keyboardSlot = -1, lineSlot = -1;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
-  if (TerminalInputFd() >= 0) {
+  if (ConsoleInputFd() >= 0) {
     keyboardSlot = static_cast<int>(count);
-    fds[count++] = pollfd{TerminalInputFd(), POLLIN, 0};
+    fds[count++] = pollfd{ConsoleInputFd(), POLLIN, 0};
   }
   if (watchLine && lineFd >= 0) {
     lineSlot = static_cast<int>(count);

@@ -36,11 +36,17 @@ std::string BoxRow(const std::string& text) {
   return row;
 }
 
-// Puts a row of the exit box on screen; without a terminal it goes to the
-// log as well, since nobody sees the screen.
-void BoxLine(int row, const std::string& text) {
-  WriteDirect(1, row, kBoxAttr, text);
-  platform::ConsoleLogLine(text);
+void BoxLine(int row, const std::string& text) { WriteDirect(1, row, kBoxAttr, text); }
+
+// Without a terminal nobody sees the screen: the box's rows go to the log.
+void LogRows(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    std::string text;
+    for (int x = 1; x <= platform::kScreenColumns; ++x)
+      text.push_back(static_cast<char>(platform::ScreenCell(x, row).ch));
+    text.erase(text.find_last_not_of(' ') + 1);
+    platform::ConsoleLogLine(text);
+  }
 }
 
 void WriteValue(int row, const std::string& value) {
@@ -132,6 +138,7 @@ void UtilityExitProcedure() {
       BoxLine(19, BoxRow("    Program Terminated by Operator !"));
       BoxLine(20, BoxRow("      Press <any key> to Continue"));
       BoxLine(21, BoxBorder(0xC8, 0xBC));
+      LogRows(18, 21);
       platform::ConsoleGotoXY(35, 20);
     } else {
       BoxLine(19, BoxRow("                  Program Terminated by Run-Time Error!"));
@@ -146,9 +153,7 @@ void UtilityExitProcedure() {
       WriteValue(20, path);
       WriteValue(21, code);
       WriteValue(22, address);
-      platform::ConsoleLogLine(" Program       - " + path);
-      platform::ConsoleLogLine(" Error Code    - " + code);
-      platform::ConsoleLogLine(" Error Address - " + address);
+      LogRows(18, 24);
       platform::ConsoleGotoXY(52, 23);
     }
     // Without a terminal nobody could press the key.
