@@ -163,9 +163,13 @@ void TerminalRestore() {
 
 void TerminalSuspend() {
   if (!attached || !rawActive) return;
+  // The screen stays as the program left it, and the other program starts
+  // at the console's cursor, as a DOS shell started below the door's text.
+  TerminalPresent();
+  int x = 1, y = 1;
+  ConsoleCursor(x, y);
   terminal.frame.clear();
-  AppendRestoreSequence(1, 1, terminal.cursorShapes, terminal.frame);
-  terminal.frame += "\x1b[2J";
+  AppendRestoreSequence(x, y, terminal.cursorShapes, terminal.frame);
   WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size());
   frameOnScreen = 0;
   tcsetattr(terminal.inFd, TCSANOW, &terminal.saved);
