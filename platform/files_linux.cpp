@@ -123,7 +123,8 @@ int ReplaceFile(const std::string& path, const std::string& contents) {
   SplitPath(actual, directory, name);
   std::string temporary = directory + "." + name + ".tmpXXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
+  // No directory to make the file in: DOS called that "path not found".
+  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
   struct stat old{};
   mode_t mode = 0644;
   if (stat(actual.c_str(), &old) == 0) mode = old.st_mode & 07777;

@@ -1,0 +1,207 @@
+#include "game/driver.h"
+
+#include "door/caller_info.h"
+#include "door/keyboard.h"
+#include "door/screen.h"
+#include "door/show_file.h"
+#include "game/cards.h"
+#include "game/deck.h"
+#include "game/evaluate.h"
+#include "game/game_state.h"
+#include "game/table.h"
+#include "records/bulletins.h"
+#include "records/money.h"
+#include "records/player.h"
+#include "records/scores.h"
+#include "records/top_hand.h"
+#include "utility/strings.h"
+
+namespace {
+
+const char* const kGameScreenFile = "ptable.dat";
+const char* const kBrokeMessage = "BankAccount 0. Try again Monday                    ";
+const char* const kTooSmallMessage = "BankAccount to Small. Try Again                       ";
+constexpr int kWagerLength = 6;
+constexpr int kCardColumns[5] = {8, 22, 36, 50, 64};
+
+// The box that asks for another round: four rows of 41 characters at
+// column 21.
+const char* const kAnotherRoundBox[] = {
+    "                                         ",
+    "  Would you like to Play Another Round   ",
+    "                  Y/n                    ",
+    "                                         ",
+};
+
+void ShowTurnsLeft() {
+  SaveColor();
+  DoorGotoXY(4, 14);
+  DoorSetColor(3, 1);
+  DoorWrite("  ");
+  DoorGotoXY(4, 14);
+  DoorWriteInt(GameState.TurnsLeft);
+  RestoreColor();
+}
+
+void ShowRoundsLeft() {
+  SaveColor();
+  DoorSetColor(3, 1);
+  DoorGotoXY(61, 14);
+  DoorWrite("Rounds Left:");
+  DoorGotoXY(74, 14);
+  DoorWrite("  ");
+  DoorGotoXY(74, 14);
+  DoorWriteInt(GameState.RoundsLeft);
+}
+
+// Erases the last result line, the last wager and the hold prompt; restores
+// the colour ShowRoundsLeft remembered.
+void ClearMessageLines() {
+  DoorSetColor(1, 1);
+  DoorGotoXY(15, 16);
+  DoorWrite(Spaces(55));
+  DoorGotoXY(5, 15);
+  DoorWrite(Spaces(73));
+  RestoreColor();
+}
+
+Money DigitsValue(const std::string& digits) {
+  Money value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// Asks for the wager until one the bank covers comes; false on Q.
+bool TakeWager() {
+  for (;;) {
+    SaveColor();
+    DoorSetColor(15, 1);
+    const std::string entry = ReadWager(13, 16, kWagerLength);
+    if (entry == "Q") return false;
+    GameState.Wager = DigitsValue(entry);
+    if (GameState.Wager <= GameState.Cash) return true;
+    DoorBeep();
+    DoorGotoXY(13, 16);
+    SaveColor();
+    DoorSetColor(15, 9);
+    DoorWrite(kTooSmallMessage);
+    PressEnter();
+    DoorSetColor(1, 1);
+    DoorGotoXY(13, 16);
+    DoorWrite(Spaces(53));
+    RestoreColor();
+  }
+}
+
+void AskAnotherRound() {
+  SaveColor();
+  DoorSetColor(14, 5);
+  int row = 9;
+  for (const char* line : kAnotherRoundBox) {
+    DoorGotoXY(21, row++);
+    DoorWrite(line);
+  }
+  // The shadow, right of and below the box.
+  DoorSetColor(0, 0);
+  for (int shadowRow = 10; shadowRow <= 12; ++shadowRow) {
+    DoorGotoXY(62, shadowRow);
+    DoorWrite(" ");
+  }
+  DoorGotoXY(23, 13);
+  DoorWrite(Spaces(40));
+  RestoreColor();
+}
+
+}  // namespace
+
+void ProgramMain() {
+  DoorProgramName = "Talvo Poker";
+  DoorClearScreen();
+  SignOn();
+  ShowYesterdaysTopHand();
+  // Yesterday's top hand is the threshold for the whole run.
+  LoadTopHand();
+  GameState.TurnsPerRound = GameState.TurnsLeft;
+  GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
+  DoorShowFile(kGameScreenFile, false);
+  InitDeck();
+  RunGame();
+}
+
+void RunGame() {
+  PlayRounds();
+  CloseGame();
+}
+
+void PlayRounds() {
+  for (;;) {
+    // The top-hand check comes first, so the last turn of a round counts.
+    CheckTopHand();
+    if (PlayTurn()) continue;
+    if (!StartAnotherRound()) return;
+  }
+}
+
+void CheckTopHand() {
+  if (GameState.Payoff <= GameState.TopHandPayoff) return;
+  GameState.TopHandPayoff = GameState.Payoff;
+  GameState.TopHandName = CallerInfo.UserName;
+  GameState.TopHandCards = GameState.HandCards;
+  SaveTopHand();
+}
+
+bool PlayTurn() {
+  if (GameState.TurnsLeft == 0) return false;
+  if (GameState.Cash <= 0) {
+    DoorBeep();
+    SaveColor();
+    DoorSetColor(15, 9);
+    DoorGotoXY(13, 16);
+    DoorWrite(kBrokeMessage);
+    RestoreColor();
+    PressEnter();
+    return false;
+  }
+  DealPosition = 1;
+  ShowTurnsLeft();
+  ShowRoundsLeft();
+  ClearMessageLines();
+  ShuffleDeck();
+  ShowCash();
+  if (!TakeWager()) return false;
+  DebitCash(GameState.Wager);
+  GameState.TurnsLeft = static_cast<int16_t>(GameState.TurnsLeft - 1);
+  ShowTurnsLeft();
+  DealHand();
+  EvaluateHand();
+  SelectHoldsAndDraw();
+  EvaluateHand();
+  PayTurn();
+  ShowResult();
+  PressEnter();
+  ResetHoldMarkers();
+  for (int column : kCardColumns) ClearCard(column, 4);
+  return true;
+}
+
+bool StartAnotherRound() {
+  if (GameState.RoundsLeft <= 0) return false;
+  if (GameState.Cash <= 0) return false;
+  AskAnotherRound();
+  const uint8_t key = DoorReadKey();
+  if (key != 'Y' && key != 'y') return false;
+  GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsLeft - 1);
+  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
+  GameState.TurnsLeft = GameState.TurnsPerRound;
+  ShowTurnsLeft();
+  DoorShowFile(kGameScreenFile, false);
+  return true;
+}
+
+void CloseGame() {
+  SavePlayer();
+  UpdateTopTen();
+  UpdateHighScore();
+  WriteBulletins();
+  ShowGoodbye();
+}

@@ -1,0 +1,85 @@
+#include "records/settings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "door/screen.h"
+#include "game/game_state.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "utility/text_file.h"
+
+GameSettingsRecord GameSettings;
+
+namespace {
+
+const char* const kSettingsFile = "Sysop.cfg";
+constexpr int kSettingsLines = 6;
+
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int16_t SettingsNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  unsigned base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return 0;
+  // Unsigned 16-bit arithmetic keeps exactly the low 16 bits of the value.
+  uint16_t value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = HexDigit(text[i]);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) return 0;
+    value = static_cast<uint16_t>(value * base + static_cast<unsigned>(digit));
+  }
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}
+
+void LoadGameSettings() {
+  DoorClearScreen();
+  DoorGotoXY(1, 1);
+  DoorSetColor(2, 0);
+  DoorWrite("Loading...");
+
+  GameState.Wager = 0;
+  LastWagerDigits.clear();
+  LastWagerText.clear();
+
+  GameSettings = GameSettingsRecord{};
+  if (platform::FileExists(kSettingsFile)) {
+    std::string contents;
+    if (const int error = platform::ReadWholeFile(kSettingsFile, contents); error != 0)
+      platform::RunError(error);
+    TextReader reader(contents);
+    std::array<std::string, kSettingsLines> line;
+    for (std::string& text : line) text = reader.ReadLine(255);
+
+    if (line[5].empty()) line[5] = "0";
+    if (line[4].empty()) line[4] = "1";
+    GameSettings.PlaysPerDay = SettingsNumber(line[0]);
+    GameSettings.MakeupDayPlays = SettingsNumber(line[0]);
+    GameSettings.BetsPerPlay = SettingsNumber(line[1]);
+    GameSettings.LowPairNumber = SettingsNumber(line[4]);
+    GameSettings.MaxMakeupDays = static_cast<uint16_t>(SettingsNumber(line[5]));
+    GameSettings.AnsiBulletinPath = line[2];
+    GameSettings.MonoBulletinPath = line[3];
+    GameSettings.MaxMakeupDaysText = line[5];
+  }
+
+  GameState.RoundsToday = GameSettings.PlaysPerDay;
+  GameState.TurnsLeft = GameSettings.BetsPerPlay;
+}

@@ -1,0 +1,320 @@
+// The caller's line through the door's real start-up: a serial device
+// (here a pseudo-terminal named with --port) and standard input and output
+// (--stdio), with XON/XOFF flow control, a caller who types ahead, and
+// hang-ups while the door waits.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/probe.h"
+
+using harness::Process;
+using harness::Stdio;
+using harness::TempDir;
+using namespace std::literals;
+
+namespace {
+
+const std::string kCarrierMessage = "Loss of Carrier Detected!  Returning to BBS!";
+
+// The caller's end of a pseudo-terminal pair: the test holds the master,
+// the door opens the slave by its name as it would a serial port.
+class CallerPty {
+ public:
+  CallerPty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+      throw std::runtime_error("posix_openpt");
+    name_ = ptsname(master_);
+    // The door must not inherit either end: a master left open in it
+    // would keep the caller "connected" after the test hangs up.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Holding the slave open keeps the line's settings readable and the
+    // master readable before the door opens it and after it has gone.
+    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) throw std::runtime_error("open slave");
+    // A serial port hangs up on close by default; a pty does not unless
+    // told to. The door must turn it off.
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    mode.c_cflag |= HUPCL;
+    tcsetattr(slave_, TCSANOW, &mode);
+    tcgetattr(master_, &before_);
+  }
+  ~CallerPty() {
+    HangUp();
+    if (slave_ >= 0) close(slave_);
+  }
+  CallerPty(const CallerPty&) = delete;
+  CallerPty& operator=(const CallerPty&) = delete;
+
+  const std::string& SlaveName() const { return name_; }
+  termios ModeBefore() const { return before_; }
+  termios Mode() const {
+    termios mode{};
+    tcgetattr(master_, &mode);
+    return mode;
+  }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Reads what the door has sent until the text has come.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = harness::kTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (received_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) received_.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    return true;
+  }
+  const std::string& Received() const { return received_; }
+  // The caller hangs up.
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+  termios before_{};
+  std::string received_;
+};
+
+// A door configuration and a DOOR.SYS for a caller on COM1 at the speed.
+void WriteCall(const TempDir& dir, const std::string& speed, const std::string& locked = "0") {
+  dir.Write("Poker.cfg",
+            "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n" + locked + "\r\n");
+  dir.Write("DOOR.SYS", "COM1:\r\n" + speed +
+                            "\r\n8\r\n1\r\nY\r\nY\r\nY\r\nY\r\nJohn Smith\r\nJohn Smith\r\n"
+                            "Springfield\r\n555-0100\r\n555-0101\r\nsecret\r\n30\r\n12\r\n"
+                            "01-01-26\r\n3600\r\n45\r\nGR\r\n");
+}
+
+harness::Options Door(const TempDir& dir, Stdio stdio, std::vector<std::string> commandLine,
+                      const std::string& steps) {
+  harness::Options options;
+  options.program = DOORKIT_PROBE_PATH;
+  options.args = {"--door", "--steps=" + steps};
+  options.args.insert(options.args.end(), commandLine.begin(), commandLine.end());
+  options.stdio = stdio;
+  options.workdir = dir.Path();
+  // Without a terminal the local console's input is closed, like a door
+  // started with its standard input on /dev/null.
+  options.lineInputClosed = stdio == Stdio::kLinePipes;
+  return options;
+}
+
+bool ConsoleShows(Process& door, const std::string& text) {
+  return door.WaitForScreen([&text](const harness::Screen& s) {
+    for (int y = 1; y <= harness::kRows; ++y)
+      if (s.RowContains(y, text)) return true;
+    return false;
+  });
+}
+
+TEST(DeviceLine, CallerGetsExactlyTheDoorsBytesOnARawLineThatIsNeverHungUp) {
+  struct Case {
+    const char* name;
+    Stdio console;
+    const char* dropSpeed;
+    const char* locked;
+    speed_t speed;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"on the console", Stdio::kConsole, "19200", "0", B19200, ""},
+      // A locked speed programs the line whatever the drop file says.
+      {"locked, without a terminal", Stdio::kLinePipes, "2400", "38400", B38400,
+       "\xE2\x96\xA0 Serial port locked at: 38400\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteCall(dir, c.dropSpeed, c.locked);
+    CallerPty caller;
+    ASSERT_TRUE(caller.ModeBefore().c_cflag & HUPCL);
+    ASSERT_TRUE(caller.ModeBefore().c_lflag & ICANON);
+    Process door(Door(dir, c.console, {"--port=" + caller.SlaveName(), "Poker.cfg"},
+                      "caller,keys,writeln:bye"));
+    const std::string started =
+        "[started][John Smith|" + std::string(c.dropSpeed) + "|1|45|30|ansi|John]";
+    ASSERT_TRUE(caller.WaitFor(started)) << harness::Printable(caller.Received());
+
+    const termios mode = caller.Mode();
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+    EXPECT_EQ(mode.c_iflag & (ICRNL | INLCR | IXON | IXOFF | ISTRIP), 0u);
+    EXPECT_EQ(mode.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(mode.c_cflag & HUPCL, 0u) << "the door would hang up the caller on its way out";
+    EXPECT_EQ(cfgetospeed(&mode), c.speed);
+
+    // CR and LF pass untranslated both ways.
+    caller.Send("a\r\n");
+    ASSERT_TRUE(caller.WaitFor("[61][0D][0A]")) << harness::Printable(caller.Received());
+    caller.Send("q");
+    EXPECT_EQ(door.WaitExit(), 0);
+    ASSERT_TRUE(caller.WaitFor("bye" + e2e::kGrey + "\r\n" + e2e::kGrey + e2e::kGrey))
+        << harness::Printable(caller.Received());
+    EXPECT_EQ(harness::Printable(caller.Received()),
+              harness::Printable(started + "[61][0D][0A][71]bye" + e2e::kGrey + "\r\n" +
+                                 e2e::kGrey + e2e::kGrey));
+    EXPECT_EQ(caller.Mode().c_cflag & HUPCL, 0u) << "HUPCL put back at exit";
+    // The caller's bytes go to the device only.
+    if (c.console == Stdio::kLinePipes) {
+      EXPECT_EQ(door.LineOutput(), "");
+    }
+    EXPECT_EQ(door.ErrorOutput(), c.log);
+  }
+}
+
+TEST(DeviceLine, CallerHangingUpEndsAKeyWaitAtOnce) {
+  // The idle limit is three real minutes away: an end within the harness's
+  // timeout comes from the hang-up.
+  TempDir dir;
+  WriteCall(dir, "19200");
+  CallerPty caller;
+  Process door(Door(dir, Stdio::kConsole, {"--port=" + caller.SlaveName(), "Poker.cfg"},
+                    "write:ready,key,write:after"));
+  ASSERT_TRUE(caller.WaitFor("ready")) << harness::Printable(caller.Received());
+  ASSERT_TRUE(door.WaitForRowContains(1, "ready")) << e2e::Shown(door);
+  caller.HangUp();
+  EXPECT_TRUE(ConsoleShows(door, kCarrierMessage)) << e2e::Shown(door);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(door.TerminalOutput().find("after"), std::string::npos);
+}
+
+// The caller on standard input and output.
+
+TEST(StdioLine, XoffHoldsTheDoorsOutputUntilXonOrAnyOtherByte) {
+  struct Case {
+    const char* name;
+    std::string release;
+    std::string output;  // what the caller has once released
+  };
+  const Case cases[] = {
+      {"XON", "\x11", "ready[78]"},
+      // The releasing byte is a key as well.
+      {"another byte", "y", "ready[78][79]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process door(e2e::OnLine({"write:ready", "key", "key"}));
+    ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+    // One write: the key and the XOFF arrive together, so the key's echo
+    // is the first output to meet the XOFF.
+    door.SendLine("x\x13");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(harness::Printable(door.LineOutput()), "ready");
+    door.SendLine(c.release);
+    ASSERT_TRUE(door.WaitForLineOutput(c.output)) << harness::Printable(door.LineOutput());
+    if (c.release != "y") door.SendLine("y");
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(harness::Printable(door.LineOutput()),
+              harness::Printable("ready[78][79]" + e2e::kGrey));
+  }
+}
+
+TEST(StdioLine, XonAndXoffNeverReachAKeyRead) {
+  Process door(e2e::OnLine({"write:ready", "keys"}));
+  ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+  door.SendLine("a\x13\x11" "b");
+  door.SendLine("\x11\x13\x11q");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(harness::Printable(door.LineOutput()),
+            harness::Printable("ready[61][62][71]" + e2e::kGrey));
+}
+
+TEST(StdioLine, NoneOfAFastTypistsBytesIsLostWhileTheDoorIsBusy) {
+  // Five times the receive ring, typed while the door does not read.
+  std::string bytes;
+  long sum = 0;
+  for (int i = 0; bytes.size() < 5000; ++i) {
+    const auto b = static_cast<uint8_t>(i % 256);
+    if (b == 0x11 || b == 0x13) continue;
+    bytes.push_back(static_cast<char>(b));
+    sum += b;
+  }
+  Process door(e2e::OnLine({"write:ready", "delay:2000", "drain:5000"}));
+  ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+  door.SendLine(bytes);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(harness::Printable(door.LineOutput()),
+            harness::Printable("ready[got 5000 sum " + std::to_string(sum) + "]" + e2e::kGrey));
+}
+
+struct HangUp {
+  const char* name;
+  void (*act)(Process&);
+};
+
+const HangUp kHangUps[] = {
+    {"input closed", [](Process& p) { p.CloseLineInput(); }},
+    {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
+    {"SIGTERM", [](Process& p) { p.Signal(SIGTERM); }},
+};
+
+TEST(StdioLine, HangUpWhileXoffHoldsTheOutputEndsTheCall) {
+  // The held output goes once the carrier is gone; then the next key wait
+  // finds no carrier.
+  for (const HangUp& h : kHangUps) {
+    SCOPED_TRACE(h.name);
+    Process door(e2e::OnLine({"write:ready", "key", "key"}));
+    ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+    door.SendLine("x\x13");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(harness::Printable(door.LineOutput()), "ready");
+    h.act(door);
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(harness::Printable(door.LineOutput()),
+              harness::Printable("ready[78]" + e2e::ExitMessageBytes(kCarrierMessage) +
+                                 e2e::kGrey));
+  }
+}
+
+TEST(StdioLine, HangUpDuringATimedWaitEndsItAtOnce) {
+  // A pause of 100 seconds: an end within the harness's timeout comes from
+  // the hang-up. The key wait after it finds no carrier.
+  for (const HangUp& h : kHangUps) {
+    SCOPED_TRACE(h.name);
+    Process door(e2e::OnLine({"write:ready", "delay:100000", "key"}));
+    ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+    h.act(door);
+    EXPECT_EQ(door.WaitExit(), 0) << "the door went on waiting";
+    EXPECT_EQ(harness::Printable(door.LineOutput()),
+              harness::Printable("ready" + e2e::ExitMessageBytes(kCarrierMessage) + e2e::kGrey));
+  }
+}
+
+TEST(StdioLine, NoCarrierAtTheFirstKeyWaitAfterTheRealStartUp) {
+  TempDir dir;
+  WriteCall(dir, "19200");
+  // The caller's input is closed before the door starts.
+  Process door(
+      Door(dir, Stdio::kLinePipes, {"--stdio", "Poker.cfg"}, "write:hello,key,write:after"));
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(harness::Printable(door.LineOutput()),
+            harness::Printable("[started]hello" + e2e::ExitMessageBytes(kCarrierMessage) +
+                               e2e::kGrey));
+  EXPECT_EQ(door.ErrorOutput(), "");
+}
+
+}  // namespace

@@ -1,0 +1,671 @@
+// pokerutil as the sysop runs it: the menu on the local console, the data
+// files it deletes, the two configuration files it writes from the answers,
+// its exit screens, and a script's answers on a pipe.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/probe.h"
+
+using harness::Process;
+using harness::Screen;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBlankRow(harness::kColumns, ' ');
+const std::string kTitle = "TALVO Poker Utility Program";
+const char* const kMenuItems[] = {"1. Reset Door from Scratch",
+                                  "2. Make SysOp.CFG Configuration File",
+                                  "3. Make Poker.CFG File", "4. Exit"};
+
+struct Question {
+  std::string text;
+  int attribute;
+  int column;  // where "-> " goes
+};
+
+const Question kSettingsQuestions[] = {
+    {"Enter the Number of Times you will allow the User to Play per Day", 0x03, 34},
+    {"Enter the Number of Times you can Place a Bet per Play            ", 0x02, 34},
+    {"Complete Path to you ANSI Bulletins (C:\\Tribbs\\Display\\Bul1.ANS)", 0x02, 17},
+    {"Complete Path to you MONO Bulletins (C:\\Tribbs\\Display\\Bul1.BBS)", 0x03, 17},
+    {"Enter Low Pair Number. Enter 2 and Three and Better Pays", 0x03, 28},
+    {"Enter the Maximum Number of Make Up Days Allowed", 0x03, 28},
+};
+
+// The first question of the door configuration takes two rows and its
+// answer goes on row 13.
+const Question kBbsTypeQuestion = {
+    "Type of Drop file to Use. Example: PCB - PCboard, GAP - Door.Sys,", 0x03, 35};
+const std::string kBbsTypeSecondRow =
+    "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.";
+const Question kDoorConfigQuestions[] = {
+    {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", 0x02, 24},
+    {"Enter the BBS Name. Example: The VORN BBS", 0x02, 25},
+    {"Enter SysOp Full Name", 0x02, 25},
+    {"Enter the Locked Baud Rate or 0 for None", 0x03, 28},
+};
+
+harness::Options AtConsole(const harness::TempDir& dir) {
+  harness::Options options;
+  options.program = POKERUTIL_PATH;
+  options.workdir = dir.Path();
+  options.stdio = harness::Stdio::kConsole;
+  return options;
+}
+
+harness::Options OnPipes(const harness::TempDir& dir) {
+  harness::Options options = AtConsole(dir);
+  options.stdio = harness::Stdio::kLinePipes;
+  return options;
+}
+
+// Answers as typed at the console, each ended by Enter.
+std::string Typed(const std::vector<std::string>& answers) {
+  std::string keys;
+  for (const std::string& a : answers) keys += a + "\r";
+  return keys;
+}
+
+// A file's expected bytes: its lines, each ended by CR LF.
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::optional<std::string> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Polls a condition on the file system until it holds or the harness's
+// timeout runs out.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + harness::kTimeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::set<std::string> Names(const harness::TempDir& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The row with the text centred as the utility centres its questions.
+std::string CentredRow(const std::string& text) {
+  std::string t = Trimmed(text);
+  return e2e::RowWith({{40 - static_cast<int>(t.size() / 2), t}});
+}
+
+std::string MenuRow(int y) {
+  if (y == 2) return e2e::RowWith({{27, kTitle}});
+  if (y >= 5 && y <= 8) return e2e::RowWith({{22, kMenuItems[y - 5]}});
+  if (y == 10) return e2e::RowWith({{20, "Choice: ->"}});
+  return kBlankRow;
+}
+
+bool RowsAreMenu(const Screen& s, int last) {
+  for (int y = 1; y <= last; ++y)
+    if (s.Row(y) != MenuRow(y)) return false;
+  return true;
+}
+
+bool WaitForMenu(Process& util) {
+  return util.WaitForScreen([](const Screen& s) {
+    return RowsAreMenu(s, 25) && s.cursorX == 30 && s.cursorY == 10;
+  });
+}
+
+bool SameCells(const Screen& a, const Screen& b, int firstRow, int lastRow) {
+  for (int y = firstRow; y <= lastRow; ++y)
+    for (int x = 1; x <= harness::kColumns; ++x) {
+      const harness::Cell& p = a.At(x, y);
+      const harness::Cell& q = b.At(x, y);
+      if (p.code != q.code || p.fg != q.fg || p.bg != q.bg || p.blink != q.blink) return false;
+    }
+  return true;
+}
+
+// Waits for a one-row question: centred on row 11, "-> " on row 12, the
+// cursor after it. Then checks the question's colour.
+void ExpectQuestion(Process& util, const Question& q) {
+  SCOPED_TRACE(q.text);
+  ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+    return s.Row(11) == CentredRow(q.text) && s.Row(12) == e2e::RowWith({{q.column, "->"}}) &&
+           s.Row(13) == kBlankRow && s.cursorX == q.column + 3 && s.cursorY == 12;
+  })) << e2e::Shown(util);
+  Screen s = util.GetScreen();
+  const std::string t = Trimmed(q.text);
+  const int start = 40 - static_cast<int>(t.size() / 2);
+  for (int x = start; x < start + static_cast<int>(t.size()); ++x) {
+    EXPECT_EQ(s.At(x, 11).fg, q.attribute) << "column " << x;
+    EXPECT_EQ(s.At(x, 11).bg, 0) << "column " << x;
+  }
+  EXPECT_TRUE(RowsAreMenu(s, 10)) << e2e::Shown(util);
+}
+
+// The rows of the 77-column exit box.
+std::string BoxBorder(char left, char right) {
+  return e2e::RowWith({{1, left + std::string(75, '\xCD') + right}});
+}
+std::string BoxRow(const std::string& text, const std::string& value = "") {
+  std::string row = e2e::RowWith({{1, "\xBA" + text + std::string(75 - text.size(), ' ') + "\xBA"}});
+  if (!value.empty()) row.replace(18, value.size(), value);
+  return row;
+}
+
+// Waits for the run-time error box with the code and checks it whole; the
+// program is then waiting for a key.
+void ExpectRunTimeErrorBox(Process& util, int code) {
+  const std::string path = fs::canonical(POKERUTIL_PATH).string();
+  const std::vector<std::string> rows = {
+      BoxBorder('\xC9', '\xBB'),
+      BoxRow(std::string(18, ' ') + "Program Terminated by Run-Time Error!"),
+      BoxRow(" Program       -", path),
+      BoxRow(" Error Code    -", std::to_string(code)),
+      BoxRow(" Error Address -", "0000:0000"),
+      BoxRow(std::string(23, ' ') + "Press <any key> to Continue"),
+      BoxBorder('\xC8', '\xBC'),
+  };
+  ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+    return s.Row(24) == rows[6] && s.cursorX == 52 && s.cursorY == 23;
+  })) << e2e::Shown(util);
+  Screen s = util.GetScreen();
+  for (int y = 18; y <= 24; ++y)
+    EXPECT_EQ(s.Row(y), rows[static_cast<size_t>(y - 18)]) << "row " << y << e2e::Shown(util);
+  EXPECT_EQ(s.Row(25), kBlankRow);
+  const int valueEnd[] = {19 + static_cast<int>(path.size()),
+                          19 + static_cast<int>(std::to_string(code).size()), 19 + 9};
+  for (int y = 18; y <= 24; ++y)
+    for (int x = 1; x <= 77; ++x) {
+      const bool value = y >= 20 && y <= 22 && x >= 19 && x < valueEnd[y - 20];
+      EXPECT_EQ(s.At(x, y).fg, value ? 15 : 14) << x << "," << y;
+      EXPECT_EQ(s.At(x, y).bg, 4) << x << "," << y;
+    }
+  EXPECT_TRUE(util.Running());
+}
+
+// Waits for the operator box; the program is then waiting for a key.
+void ExpectOperatorBox(Process& util) {
+  const std::vector<std::string> rows = {
+      BoxBorder('\xC9', '\xBB'),
+      BoxRow("    Program Terminated by Operator !"),
+      BoxRow("      Press <any key> to Continue"),
+      BoxBorder('\xC8', '\xBC'),
+  };
+  ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+    return s.Row(21) == rows[3] && s.cursorX == 35 && s.cursorY == 20;
+  })) << e2e::Shown(util);
+  Screen s = util.GetScreen();
+  for (int y = 18; y <= 21; ++y)
+    EXPECT_EQ(s.Row(y), rows[static_cast<size_t>(y - 18)]) << "row " << y << e2e::Shown(util);
+  for (int y = 22; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+  for (int x = 1; x <= 77; ++x) {
+    EXPECT_EQ(s.At(x, 19).fg, 14) << "column " << x;
+    EXPECT_EQ(s.At(x, 19).bg, 4) << "column " << x;
+  }
+  EXPECT_TRUE(util.Running());
+}
+
+// ---------------------------------------------------------------- the menu
+
+TEST(PokerUtil, MenuIsDrawnAndOtherKeysChangeNothing) {
+  harness::TempDir dir;
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  const Screen menu = util.GetScreen();
+  for (int x = 27; x < 27 + static_cast<int>(kTitle.size()); ++x) {
+    EXPECT_EQ(menu.At(x, 2).fg, 14) << "column " << x;
+    EXPECT_EQ(menu.At(x, 2).bg, 0) << "column " << x;
+  }
+  for (int y = 5; y <= 10; ++y)
+    for (int x = 1; x <= harness::kColumns; ++x) {
+      EXPECT_EQ(menu.At(x, y).fg, 7) << x << "," << y;
+      EXPECT_EQ(menu.At(x, y).bg, 0) << x << "," << y;
+    }
+
+  // Letters, Enter, other digits, a space and F6 do nothing, and nothing
+  // is echoed; "2" then puts its first question below the menu. Any screen
+  // shown on the way must keep the menu rows as they were.
+  util.TypeKeys("aZ\r0\x1b[17~5 9\x7f");
+  util.TypeKeys("2");
+  bool menuKept = true;
+  ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+    if (!SameCells(s, menu, 1, 10)) menuKept = false;
+    return s.Row(11) == CentredRow(kSettingsQuestions[0].text);
+  })) << e2e::Shown(util);
+  EXPECT_TRUE(menuKept);
+  ExpectQuestion(util, kSettingsQuestions[0]);
+  Screen s = util.GetScreen();
+  EXPECT_TRUE(SameCells(s, menu, 1, 10)) << e2e::Shown(util);
+  for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+}
+
+TEST(PokerUtil, ExitClearsTheScreenAndEndsWithZero) {
+  harness::TempDir dir;
+  dir.Write("notes.txt", "kept");
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("4");
+  ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+  Screen s = util.GetScreen();
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+  EXPECT_EQ(util.ErrorOutput(), "");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"notes.txt"});
+}
+
+// ------------------------------------------------------- "1": start afresh
+
+TEST(PokerUtil, ResetDeletesTheFourDataFilesOnlyAndShowsNothing) {
+  const std::set<std::string> kept = {
+      "1.dat",      "2.dat",     "3.dat",     "4.dat",        "5.dat",     "6.dat",
+      "7.dat",      "Bul1.ANS",  "Bul1.BBS",  "ptable.dat",   "wpoker.dat", "Sysop.cfg",
+      "Poker.cfg",  "hscore.bak", "xreset.dat", "poker.dat.old", "UTILITY.TXT"};
+  struct Case {
+    const char* name;
+    std::set<std::string> dataFiles;
+  };
+  const Case cases[] = {
+      {"names in other cases", {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat"}},
+      {"names as the game spells them", {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"}},
+      {"some of them", {"TopTen.dat", "reset.dat"}},
+      {"none of them", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    for (const std::string& name : kept) dir.Write(name, "keep " + name);
+    for (const std::string& name : c.dataFiles) dir.Write(name, "data");
+    // A directory of a data file's name is no data file.
+    fs::create_directory(dir.File("HScore.dat"));
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    // "2" after "1" shows that the reset has finished and left the screen
+    // as it was.
+    util.TypeKeys("12");
+    ExpectQuestion(util, kSettingsQuestions[0]);
+    Screen s = util.GetScreen();
+    for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+    std::set<std::string> expected = kept;
+    expected.insert("HScore.dat");
+    EXPECT_EQ(Names(dir), expected);
+    for (const std::string& name : kept)
+      EXPECT_EQ(FileBytes(dir.File(name)), "keep " + name) << name;
+    util.TypeKeys("\x03");
+    ExpectOperatorBox(util);
+    util.TypeKeys(" ");
+    EXPECT_EQ(util.WaitExit(), 255);
+  }
+}
+
+// ------------------------------------------- the questions and the files
+
+TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
+  harness::TempDir dir;
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("2");
+  const std::vector<std::string> settings = {"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS",
+                                             "C:\\Tribbs\\Display\\Bul1.BBS", "2", "5"};
+  for (size_t i = 0; i < settings.size(); ++i) {
+    ExpectQuestion(util, kSettingsQuestions[i]);
+    // The answer is echoed after "-> ".
+    util.TypeKeys(settings[i]);
+    ASSERT_TRUE(util.WaitForText(kSettingsQuestions[i].column + 3, 12, settings[i]))
+        << e2e::Shown(util);
+    util.TypeKeys("\r");
+  }
+  // Back at the prompt, the question rows blanked.
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(11) == kBlankRow && s.Row(12) == kBlankRow && s.cursorX == 30 &&
+           s.cursorY == 10;
+  })) << e2e::Shown(util);
+  EXPECT_TRUE(RowsAreMenu(util.GetScreen(), 25)) << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines(settings));
+
+  util.TypeKeys("3");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(11) == CentredRow(kBbsTypeQuestion.text) &&
+           s.Row(12) == CentredRow(kBbsTypeSecondRow) &&
+           s.Row(13) == e2e::RowWith({{35, "->"}}) && s.cursorX == 38 && s.cursorY == 13;
+  })) << e2e::Shown(util);
+  {
+    Screen s = util.GetScreen();
+    for (int y = 11; y <= 12; ++y)
+      for (int x = 1; x <= harness::kColumns; ++x)
+        if (s.At(x, y).code != U' ') {
+          EXPECT_EQ(s.At(x, y).fg, 3) << x << "," << y;
+        }
+  }
+  util.TypeKeys("TRIBBS\r");
+  const std::vector<std::string> door = {"C:\\tribbs\\", "The VORN BBS", "John Sysop", "38400"};
+  for (size_t i = 0; i < door.size(); ++i) {
+    // ExpectQuestion also finds row 13 blank again after the first one.
+    ExpectQuestion(util, kDoorConfigQuestions[i]);
+    util.TypeKeys(door[i] + "\r");
+  }
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return RowsAreMenu(s, 25) && s.cursorX == 30 && s.cursorY == 10;
+  })) << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")),
+            CrLfLines({"TRIBBS", "C:\\tribbs\\", "The VORN BBS", "John Sysop", "38400"}));
+  util.TypeKeys("4");
+  EXPECT_EQ(util.WaitExit(), 0);
+}
+
+TEST(PokerUtil, SettingsFileHoldsTheAnswersExactly) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed after "2"
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"typical",
+       Typed({"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS", "/srv/bbs/bul1.asc", "2", "5"}),
+       {"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS", "/srv/bbs/bul1.asc", "2", "5"}},
+      {"negative numbers and empty paths",
+       Typed({"-1", "-25", "", "", "-1", "-1"}),
+       {"-1", "-25", "", "", "-1", "-1"}},
+      {"16-bit answers keep their low 16 bits",
+       Typed({"70000", "65535", "a", "b", "32768", "-32769"}),
+       {"4464", "-1", "a", "b", "-32768", "32767"}},
+      {"low pair 0 becomes 1, makeup days 0 stays",
+       Typed({"0", "0", "x", "y", "0", "0"}),
+       {"0", "0", "x", "y", "1", "0"}},
+      {"empty lines at a number question are passed over",
+       Typed({"", "", "7", "", "8", "p", "q", "", "3", "", "", "", "2"}),
+       {"7", "8", "p", "q", "3", "2"}},
+      {"first word of a number line; sign, leading zeros and spaces",
+       Typed({"12 apples", "  +9", "a", "b", "007", "-0"}),
+       {"12", "9", "a", "b", "7", "0"}},
+      {"paths as typed, spaces kept, cut at 255",
+       Typed({"1", "1", "  C:\\My Bulletins\\Bul 1.ANS  ", std::string(300, 'x'), "1", "1"}),
+       {"1", "1", "  C:\\My Bulletins\\Bul 1.ANS  ", std::string(255, 'x'), "1", "1"}},
+      {"backspace edits an answer", Typed({"41\b2", "5", "ab\bc", "d", "2", "1"}),
+       {"42", "5", "ac", "d", "2", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    util.TypeKeys("2" + c.keys + "4");
+    ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines(c.lines));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"Sysop.cfg"});
+  }
+}
+
+TEST(PokerUtil, DoorConfigFileHoldsTheAnswersExactly) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed after "3"
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"typical", Typed({"gap", "/home/bbs/node1", "The VORN BBS", "John Q Sysop", "38400"}),
+       {"gap", "/home/bbs/node1", "The VORN BBS", "John Q Sysop", "38400"}},
+      {"empty texts, no speed", Typed({"", "", "", "", "0"}), {"", "", "", "", "0"}},
+      {"a speed beyond 16 bits", Typed({"PCB", "C:\\PCB\\", "Board", "Op", "115200"}),
+       {"PCB", "C:\\PCB\\", "Board", "Op", "115200"}},
+      {"largest 32-bit speed, keyword with its spaces", Typed({" wc ", "d", "b", "s", "2147483647"}),
+       {" wc ", "d", "b", "s", "2147483647"}},
+      {"negative speed", Typed({"SF", "d", "b", "s", "-1"}), {"SF", "d", "b", "s", "-1"}},
+      {"empty lines before the speed, words after it",
+       Typed({"RBBS", "d", "b", "s", "", "", " 19200 baud"}),
+       {"RBBS", "d", "b", "s", "19200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    util.TypeKeys("3" + c.keys + "4");
+    ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+    EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines(c.lines));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"Poker.cfg"});
+  }
+}
+
+TEST(PokerUtil, EachTimeAChoiceIsMadeItsFileIsWrittenAfresh) {
+  harness::TempDir dir;
+  // An old file of another spelling and more lines is the same file.
+  dir.Write("SYSOP.CFG", CrLfLines({"9", "9", "old", "old", "9", "9", "extra", "lines"}));
+  dir.Write("poker.CFG", CrLfLines({"OLD", "old", "old", "old", "2400", "extra"}));
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("2" + Typed({"30", "250", "C:\\first\\ansi.ans", "C:\\first\\mono.asc", "3", "4"}));
+  const std::string first = CrLfLines({"30", "250", "C:\\first\\ansi.ans", "C:\\first\\mono.asc",
+                                       "3", "4"});
+  const std::string second = CrLfLines({"1", "2", "", "", "1", "0"});
+  // The second answers come once the first file is there.
+  ASSERT_TRUE(Eventually([&] { return FileBytes(dir.File("SYSOP.CFG")) == first; }))
+      << FileBytes(dir.File("SYSOP.CFG")).value_or("(none)");
+  util.TypeKeys("2" + Typed({"1", "2", "", "", "0", "0"}));
+  util.TypeKeys("3" + Typed({"GAP", "", "", "", "0"}) + "4");
+  ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("SYSOP.CFG")), second);
+  EXPECT_EQ(FileBytes(dir.File("poker.CFG")), CrLfLines({"GAP", "", "", "", "0"}));
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"SYSOP.CFG", "poker.CFG"}));
+}
+
+// ------------------------------------------------------- the exit screens
+
+TEST(PokerUtil, LettersAtANumberQuestionAreRunTimeError106) {
+  const std::string oldSettings = CrLfLines({"2", "10", "a.ans", "a.asc", "3", "1"});
+  const std::string oldDoor = CrLfLines({"WC", "C:\\WC\\", "Old BBS", "Old Sysop", "0"});
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::optional<std::string> oldFile;  // Sysop.cfg or Poker.cfg before
+    std::string fileName;
+    Question question;  // the question answered with letters
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"first question, no file before", "2abc\r", std::nullopt, "Sysop.cfg",
+       kSettingsQuestions[0], "abc"},
+      {"last settings question", "2" + Typed({"3", "25", "a", "b", "2"}) + "many\r", oldSettings,
+       "Sysop.cfg", kSettingsQuestions[5], "many"},
+      {"digits run into letters", "2" + Typed({"12apples"}), oldSettings, "Sysop.cfg",
+       kSettingsQuestions[0], "12apples"},
+      {"locked speed", "3" + Typed({"GAP", "C:\\", "BBS", "Sysop"}) + "fast\r", oldDoor,
+       "Poker.cfg", kDoorConfigQuestions[3], "fast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    if (c.oldFile) dir.Write(c.fileName, *c.oldFile);
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    util.TypeKeys(c.keys);
+    ExpectRunTimeErrorBox(util, 106);
+    // The screen scrolled up 8 rows before the box: the prompt, the
+    // question and the answer of rows 10 to 12 are now on rows 2 to 4.
+    Screen s = util.GetScreen();
+    EXPECT_EQ(s.Row(1), kBlankRow);
+    EXPECT_EQ(s.Row(2), MenuRow(10)) << e2e::Shown(util);
+    EXPECT_EQ(s.Row(3), CentredRow(c.question.text)) << e2e::Shown(util);
+    EXPECT_EQ(s.Row(4), e2e::RowWith({{c.question.column, "-> " + c.answer}}))
+        << e2e::Shown(util);
+    for (int y = 5; y <= 17; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+    util.TypeKeys("x");
+    EXPECT_EQ(util.WaitExit(), 106);
+    EXPECT_EQ(FileBytes(dir.File(c.fileName)), c.oldFile);
+    EXPECT_EQ(Names(dir).size(), c.oldFile ? 1u : 0u);
+  }
+}
+
+TEST(PokerUtil, AReadOnlyDataFileStopsTheResetWithCode5) {
+  harness::TempDir dir;
+  for (const char* name : {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat", "1.dat"})
+    dir.Write(name, "data");
+  fs::permissions(dir.File("Poker.dat"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("1");
+  ExpectRunTimeErrorBox(util, 5);
+  util.TypeKeys("\r");
+  EXPECT_EQ(util.WaitExit(), 5);
+  // The files before it in the order stay deleted, the ones from it on stay.
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"Poker.dat", "reset.dat", "1.dat"}));
+}
+
+TEST(PokerUtil, AConfigFileThatCannotBeCreatedIsRunTimeError5) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string fileName;
+  };
+  const Case cases[] = {
+      {"settings", "2" + Typed({"1", "1", "", "", "1", "1"}), "Sysop.cfg"},
+      {"door configuration", "3" + Typed({"GAP", "", "", "", "0"}), "Poker.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    // A directory in the file's place: not even root can write the file.
+    fs::create_directory(dir.File(c.fileName));
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    util.TypeKeys(c.keys);
+    ExpectRunTimeErrorBox(util, 5);
+    util.TypeKeys("x");
+    EXPECT_EQ(util.WaitExit(), 5);
+    // Nothing is left behind beside it.
+    EXPECT_EQ(Names(dir), std::set<std::string>{c.fileName});
+    EXPECT_TRUE(fs::is_directory(dir.File(c.fileName)));
+  }
+}
+
+TEST(PokerUtil, ASettingsFileInAReadOnlyDirectoryIsRunTimeError5) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  harness::TempDir dir;
+  fs::create_directory(dir.File("door"));
+  fs::permissions(dir.File("door"), fs::perms::owner_read | fs::perms::owner_exec);
+  harness::Options options = AtConsole(dir);
+  options.workdir = dir.File("door");
+  Process util(options);
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("2" + Typed({"1", "1", "", "", "1", "1"}));
+  ExpectRunTimeErrorBox(util, 5);
+  util.TypeKeys("x");
+  EXPECT_EQ(util.WaitExit(), 5);
+  fs::permissions(dir.File("door"), fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(dir.File("door")));
+}
+
+TEST(PokerUtil, CtrlCIsABreakThatLeavesTheFilesAsTheyWere) {
+  const std::string oldSettings = CrLfLines({"2", "10", "a.ans", "a.asc", "3", "1"});
+  const std::string oldDoor = CrLfLines({"WC", "C:\\WC\\", "Old BBS", "Old Sysop", "0"});
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"at the menu", "\x03"},
+      {"in the middle of the settings",
+       "2" + Typed({"30", "250", "new.ans", "new.asc", "2"}) + "1\x03"},
+      {"at the first door question", "3PC\x03"},
+      {"at the last door question", "3" + Typed({"GAP", "C:\\", "BBS", "Sysop"}) + "\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    dir.Write("Sysop.cfg", oldSettings);
+    dir.Write("Poker.cfg", oldDoor);
+    Process util(AtConsole(dir));
+    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+    util.TypeKeys(c.keys);
+    ExpectOperatorBox(util);
+    // The prompt scrolled up from row 10 with the rest.
+    EXPECT_EQ(util.GetScreen().Row(2), MenuRow(10)) << e2e::Shown(util);
+    util.TypeKeys("q");
+    EXPECT_EQ(util.WaitExit(), 255);
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), oldSettings);
+    EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), oldDoor);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"Sysop.cfg", "Poker.cfg"}));
+  }
+}
+
+// ------------------------------------------------ a script's answers on a pipe
+
+TEST(PokerUtil, PipedAnswersWriteBothFiles) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+    harness::TempDir dir;
+    Process util(OnPipes(dir));
+    for (const std::string line :
+         {"2", "3", "", "25", "/srv/bbs/bul1.ans", "", "0", "2", "3", "gap", "/srv/bbs/node1",
+          "The VORN BBS", "John Q Sysop", "19200", "4"})
+      util.SendLine(line + lineEnd);
+    ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")),
+              CrLfLines({"3", "25", "/srv/bbs/bul1.ans", "", "1", "2"}));
+    EXPECT_EQ(FileBytes(dir.File("Poker.cfg")),
+              CrLfLines({"gap", "/srv/bbs/node1", "The VORN BBS", "John Q Sysop", "19200"}));
+    EXPECT_EQ(util.ErrorOutput(), "");
+    // Nothing of the screen reaches standard output.
+    EXPECT_EQ(util.LineOutput(), "");
+  }
+}
+
+TEST(PokerUtil, PipedInputThatStopsShortEndsTheProgram) {
+  const std::string oldSettings = CrLfLines({"2", "10", "a.ans", "a.asc", "3", "1"});
+  struct Case {
+    const char* name;
+    std::string input;  // then the input ends
+    std::optional<std::string> oldFile;
+    int code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"nothing at all", "", std::nullopt, 255, "Program Terminated by Operator !"},
+      {"in the middle of the settings", "2\n3\n25\nC:\\x.ans\n", std::nullopt, 255,
+       "Program Terminated by Operator !"},
+      {"a last answer without its line end", "2\n3\n25\na\nb\n2\n5", oldSettings, 255,
+       "Program Terminated by Operator !"},
+      {"letters at a number question", "2\nabc\n", oldSettings, 106,
+       "Program Terminated by Run-Time Error!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    if (c.oldFile) dir.Write("Sysop.cfg", *c.oldFile);
+    Process util(OnPipes(dir));
+    util.SendLine(c.input);
+    util.CloseLineInput();
+    // Without a terminal the box waits for no key.
+    ASSERT_EQ(util.WaitExit(), c.code) << util.ErrorOutput();
+    EXPECT_NE(util.ErrorOutput().find(c.logged), std::string::npos) << util.ErrorOutput();
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), c.oldFile);
+    EXPECT_EQ(Names(dir).size(), c.oldFile ? 1u : 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "door/com.h"
+#include "game/game_state.h"
+#include "records/player.h"
+#include "records/top_hand.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TopHand : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    home_ = fs::current_path();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("talvo-" + std::string(test->test_suite_name()) + "." + test->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    GameState = GameStateRecord{};
+    SignOnState.WeekdayNumber = 3;  // Wednesday
+    Remote();  // keys come from the double of the caller's line
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path home_, dir_;
+};
+
+TEST_F(TopHand, ShowsYesterdaysFileAndDeletesTheDayBefore) {
+  struct Case {
+    uint16_t today;
+    int yesterday, dayBefore;
+  } cases[] = {{1, 7, 6}, {2, 1, 7}, {3, 2, 1}, {7, 6, 5}};
+  for (const Case& c : cases) {
+    for (int d = 1; d <= 7; ++d)
+      Write(std::to_string(d) + ".dat",
+            "Day " + std::to_string(d) + "\r\n 1.00000000000000E+0002\r\n");
+    SignOnState.WeekdayNumber = c.today;
+    LoadTopHand();
+    EXPECT_EQ(GameState.TopHandName, "Day " + std::to_string(c.yesterday)) << c.today;
+    for (int d = 1; d <= 7; ++d)
+      EXPECT_EQ(fs::exists(std::to_string(d) + ".dat"), d != c.dayBefore) << c.today << " " << d;
+  }
+}
+
+TEST_F(TopHand, NoHandYesterday) {
+  GameState.TopHandPayoff = 700;
+  GameState.TopHandName = "left over";
+  GameState.TopHandCards[0] = "5";
+  for (int pass = 0; pass < 2; ++pass) {
+    LoadTopHand();
+    EXPECT_EQ(Read("2.dat"), "");  // made empty
+    EXPECT_EQ(GameState.TopHandPayoff, 0);
+    EXPECT_EQ(GameState.TopHandName, "");
+    for (const std::string& card : GameState.TopHandCards) EXPECT_EQ(card, "");
+    EXPECT_EQ(YesterdayPayoffText, "$0");
+  }
+}
+
+TEST_F(TopHand, ReadsTheSevenLines) {
+  Write("2.dat", std::string(300, 'n') + "\r\n 1.25000000000000E+0003\r\n1\r\n14\r\n527\r\n40");
+  LoadTopHand();
+  EXPECT_EQ(GameState.TopHandName, std::string(255, 'n'));
+  EXPECT_EQ(GameState.TopHandPayoff, 1250);
+  EXPECT_EQ(YesterdayPayoffText, "$1,250");
+  const std::array<std::string, 5> cards = {"1", "14", "52", "40", ""};
+  EXPECT_EQ(GameState.TopHandCards, cards);
+
+  Write("2.dat", "Only A Name\r\n");
+  LoadTopHand();
+  EXPECT_EQ(GameState.TopHandPayoff, 0);
+
+  EXPECT_EXIT(
+      {
+        Write("2.dat", "Jane\r\n$1,250\r\n");
+        LoadTopHand();
+      },
+      ::testing::ExitedWithCode(106), "");
+}
+
+TEST_F(TopHand, SaveRewritesTodaysFileWhole) {
+  Write("3.dat", "an older and much longer hand" + std::string(500, '.'));
+  GameState.TopHandName = "Jane Caller";
+  GameState.TopHandPayoff = 1250;
+  GameState.TopHandCards = {"1", "14", "27", "40", "52"};
+  SaveTopHand();
+  EXPECT_EQ(Read("3.dat"),
+            "Jane Caller\r\n 1.25000000000000E+0003\r\n1\r\n14\r\n27\r\n40\r\n52\r\n");
+
+  SignOnState.WeekdayNumber = 4;
+  GameState = GameStateRecord{};
+  SaveTopHand();
+  EXPECT_EQ(Read("4.dat"), "\r\n 0.00000000000000E+0000\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(TopHand, ScreenWithAHand) {
+  Write("2.dat", "Jane Caller\r\n 1.25000000000000E+0003\r\n39\r\n1\r\n99\r\n\r\n52\r\n");
+  DoorSetColor(7, 0);
+  FakeComReceive("x\r");
+  ShowYesterdaysTopHand();
+  EXPECT_EQ(RowText(2), Row(std::string(28, ' ') + "Yesterday's Top  Hand"));
+  EXPECT_EQ(RowText(4).substr(6, 11), " A\x06        ");  // ace of spades at (7,4)
+  EXPECT_EQ(AttrAt(7, 4), 0x70);
+  EXPECT_EQ(RowText(4).substr(20, 11), " 2\x03        ");  // two of hearts at (21,4)
+  EXPECT_EQ(AttrAt(21, 4), 0x74);
+  for (int row = 4; row <= 10; ++row) {
+    EXPECT_EQ(RowText(row).substr(34, 11), std::string(11, ' '));  // "99" draws nothing
+    EXPECT_EQ(AttrAt(35, row), 0x07);
+    EXPECT_EQ(RowText(row).substr(48, 11), std::string(11, ' '));  // no card: a blank area
+    EXPECT_EQ(AttrAt(49, row), 0x13);
+    EXPECT_EQ(AttrAt(59, row), 0x13);
+    EXPECT_EQ(AttrAt(60, row), 0x07);
+  }
+  EXPECT_EQ(RowText(11), Row(std::string(32, ' ') + "(Actual Hand)"));
+  EXPECT_EQ(AttrAt(34, 11), 0x08);
+  EXPECT_EQ(RowText(13), Row(std::string(30, ' ') + "was by Jane Caller"));
+  EXPECT_EQ(AttrAt(31, 13), 0x07);
+  EXPECT_EQ(RowText(14), Row(std::string(27, ' ') + "With a Payoff of $1,250"));
+  EXPECT_FALSE(ComCharReady());  // Enter ended the screen
+}
+
+TEST_F(TopHand, ScreenWithoutAHand) {
+  FakeComReceive("\r");
+  ShowYesterdaysTopHand();
+  const int columns[] = {7, 21, 35, 49, 63};
+  for (int x : columns) {
+    EXPECT_EQ(AttrAt(x, 4), 0x13);
+    EXPECT_EQ(AttrAt(x + 10, 10), 0x13);
+  }
+  EXPECT_EQ(RowText(13), Row(std::string(35, ' ') + "was by "));
+  EXPECT_EQ(RowText(14), Row(std::string(29, ' ') + "With a Payoff of $0"));
+}
+
+}  // namespace

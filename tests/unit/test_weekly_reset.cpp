@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "door/keyboard.h"
+#include "game/game_state.h"
+#include "records/player.h"
+#include "records/settings.h"
+#include "records/weekly_reset.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Rec(const std::string& name, const std::string& date, Money cash, int16_t plays,
+                uint16_t makeup = 0, uint8_t reserved = 0) {
+  return EncodePlayerRecord({name, date, cash, plays, reserved, makeup});
+}
+
+// A day of March 1995; 6 March is a Monday.
+platform::DateTime March(int day) { return {1995, 3, day, (day + 2) % 7, 9, 0, 0, 0}; }
+
+TEST(ResetDecision, MondayResetsUnlessResetDatHoldsToday) {
+  EXPECT_FALSE(MondayResetDue("03/06/95", "03/06/95"));
+  EXPECT_FALSE(MondayResetDue("03/06/95", "03-06-95"));
+  EXPECT_TRUE(MondayResetDue("03/06/95", "02/27/95"));
+  EXPECT_TRUE(MondayResetDue("03/06/95", ""));
+  EXPECT_TRUE(MondayResetDue("03/06/95", "03/13/95"));
+}
+
+TEST(ResetDecision, MidweekResetsWhenThisMondayIsAWeekOrMoreAfterResetDat) {
+  struct Case {
+    const char* thisMonday;
+    const char* line;
+    bool due;
+  } cases[] = {
+      {"03-06-95", "02-27-95", true},   // nobody called last Monday
+      {"03-06-95", "02/27/95", true},
+      {"03-06-95", "03/06/95", false},  // this week's Monday reset
+      {"03-06-95", "03-01-95", false},  // 5 days: no
+      {"03-06-95", "02-06-95", true},
+      {"02-27-95", "03-06-95", true},   // clock set back: -7 read as unsigned
+      {"03-06-95", "", true},           // no date: day -1
+  };
+  for (const Case& c : cases) EXPECT_EQ(MidweekResetDue(c.thisMonday, c.line), c.due) << c.line;
+}
+
+TEST(ResetDecision, SundayBelongsToThePreviousMondaysWeek) {
+  const char* days[] = {"03-12-95", "03-06-95", "03-07-95", "03-08-95",
+                        "03-09-95", "03-10-95", "03-11-95"};
+  for (int dayOfWeek = 0; dayOfWeek < 7; ++dayOfWeek)
+    EXPECT_EQ(MondayOfWeek(days[dayOfWeek], dayOfWeek), "03-06-95") << days[dayOfWeek];
+  EXPECT_EQ(MondayOfWeek("03-02-95", 4), "02-27-95");
+}
+
+TEST(ResetDecision, EveryWholeRecordIsResetKeepingNameReservedAndPartialBytes) {
+  const std::string raw(kPlayerRecordSize, 'q');
+  const std::string record = EncodePlayerRecord({"Jane", "03/01/95", -40, -3, 0x77, 5}, raw);
+  const std::string partial = Rec("Bob", "03/01/95", 9, 9).substr(0, 30);
+  const std::string after =
+      ResetPlayerRecords(SentinelPlayerRecord() + record + partial, "03-08-95", 4);
+  std::string expected = record;
+  StorePlayerRecordAt({"Jane", "03-08-95", 1000, 4, 0x77, 0}, expected.data());
+  EXPECT_EQ(after, Rec("KOV", "03-08-95", 1000, 4) + expected + partial);
+  EXPECT_EQ(ResetPlayerRecords("", "03-08-95", 4), "");
+}
+
+class WeeklyReset : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    std::string pattern = ::testing::TempDir() + "weekly.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    GameState = GameStateRecord{};
+    GameSettings = GameSettingsRecord{};
+    GameSettings.PlaysPerDay = 3;
+    GameSettings.AnsiBulletinPath = dir_ + "/bulletins/POKER.ANS";
+    GameSettings.MonoBulletinPath = "poker.asc";
+    SignOnState = SignOnStateRecord{};
+    DoorConfig = DoorConfigRecord{};
+    Remote();
+    TakeStartTime();
+    CallerInfo.UserName = "Jane Caller";
+    fs::create_directory("bulletins");
+    for (const char* name : {"TopTen.dat", "Hscore.dat", "bulletins/POKER.ANS", "poker.asc"})
+      Write(name, "x");
+    Write("poker.dat", kPlayers);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+  static void Midweek(int day) {
+    SignOnState.DayOfWeek = static_cast<uint16_t>(March(day).dayOfWeek);
+    MidweekResetCheckOn(March(day));
+  }
+  static std::string ResetPlayers(const std::string& date) {
+    return Rec("KOV", date, 1000, 3) + Rec("Jane Caller", date, 1000, 3) +
+           Rec("Bob", date, 1000, 3);
+  }
+  static bool ScoresAndBulletinsThere() {
+    return fs::exists("TopTen.dat") && fs::exists("bulletins/POKER.ANS") &&
+           fs::exists("poker.asc");
+  }
+
+  const std::string kPlayers = SentinelPlayerRecord() +
+                               Rec("Jane Caller", "03/03/95", 45000, 0, 2) +
+                               Rec("Bob", "02/28/95", 10, 1, 1);
+  std::string dir_;
+  fs::path previous_;
+};
+
+TEST_F(WeeklyReset, TwoCallsOnTheSameMonday) {
+  Write("reset.dat", "02-27-95");
+  MondayResetOn(March(6));
+  EXPECT_EQ(Read("reset.dat"), "03/06/95");
+  EXPECT_EQ(Read("poker.dat"), ResetPlayers("03/06/95"));
+  EXPECT_FALSE(fs::exists("TopTen.dat"));
+  EXPECT_FALSE(fs::exists("bulletins/POKER.ANS"));
+  EXPECT_FALSE(fs::exists("poker.asc"));
+  EXPECT_TRUE(fs::exists("Hscore.dat"));
+  EXPECT_FALSE(SignOnState.WeeklyResetDone);
+
+  Write("poker.dat", kPlayers);
+  Write("TopTen.dat", "x");
+  MondayResetOn(March(6));
+  EXPECT_EQ(Read("poker.dat"), kPlayers);
+  EXPECT_TRUE(fs::exists("TopTen.dat"));
+}
+
+TEST_F(WeeklyReset, FirstMondayOfAFreshInstallHasNobodyToReset) {
+  for (const char* name : {"poker.dat", "TopTen.dat", "Hscore.dat", "poker.asc"}) fs::remove(name);
+  fs::remove_all("bulletins");
+  MondayResetOn(March(6));
+  EXPECT_EQ(Read("reset.dat"), "03/06/95");
+  EXPECT_FALSE(fs::exists("poker.dat"));
+}
+
+TEST_F(WeeklyReset, MondayFindsResetDatWhateverTheCaseOfItsName) {
+  Write("RESET.DAT", "03/06/95\r\nrest");
+  MondayResetOn(March(6));
+  EXPECT_EQ(Read("RESET.DAT"), "03/06/95\r\nrest");
+  EXPECT_FALSE(fs::exists("reset.dat"));
+  EXPECT_EQ(Read("poker.dat"), kPlayers);
+}
+
+TEST_F(WeeklyReset, WednesdayAfterAMondayNobodyCalled) {
+  Write("reset.dat", "02-27-95");
+  Midweek(8);
+  EXPECT_EQ(SignOnState.ThisMonday, "03-06-95");
+  EXPECT_TRUE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(Read("reset.dat"), "03-06-95");
+  EXPECT_EQ(Read("poker.dat"), ResetPlayers("03-08-95"));
+  EXPECT_TRUE(ScoresAndBulletinsThere());
+}
+
+TEST_F(WeeklyReset, ThursdayAfterAMondayResetDoesNothing) {
+  Write("reset.dat", "03/06/95");
+  Midweek(9);
+  EXPECT_FALSE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(Read("reset.dat"), "03/06/95");
+  EXPECT_EQ(Read("poker.dat"), kPlayers);
+}
+
+TEST_F(WeeklyReset, ClockSetBackResets) {
+  Write("reset.dat", "03-13-95");
+  Midweek(8);
+  EXPECT_TRUE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(Read("reset.dat"), "03-06-95");
+}
+
+TEST_F(WeeklyReset, MissingResetDatOnAWeekdayIsCreatedWithoutAReset) {
+  Midweek(12);  // a Sunday
+  EXPECT_EQ(Read("reset.dat"), "03-06-95\r\n");
+  EXPECT_FALSE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(Read("poker.dat"), kPlayers);
+}
+
+TEST_F(WeeklyReset, MidweekCheckLeavesMondaysAlone) {
+  Midweek(6);
+  EXPECT_FALSE(fs::exists("reset.dat"));
+  EXPECT_EQ(SignOnState.ThisMonday, "");
+}
+
+// The whole sign-on: the caller who brings about a mid-week reset counts
+// the days since Monday as missed.
+TEST_F(WeeklyReset, CallerOfTheMidweekResetIsOfferedTheDaysSinceMonday) {
+  Write("reset.dat", "02-27-95");
+  Write("Sysop.cfg", "3\r\n25\r\n\r\n\r\n2\r\n2\r\n");
+  FakeComReceive("\ry");
+  SignOnAt(March(8));
+  EXPECT_TRUE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(SignOnState.MissedDays, 2);
+  EXPECT_TRUE(SignOnState.MakeupTaken);
+  EXPECT_EQ(GameState.Cash, 1000);
+  EXPECT_EQ(GameState.RoundsToday, 6);  // a new day's plays and a makeup day's
+  EXPECT_EQ(SignOnState.PreviousPlayDate, "03-08-95");
+}
+
+TEST_F(WeeklyReset, SundaySignOnUsesWeekdayNumberSeven) {
+  Write("reset.dat", "03/06/95");
+  FakeComReceive("\rn");  // declines the makeup days banked
+  SignOnAt(March(12));
+  EXPECT_EQ(SignOnState.DayOfWeek, 0);
+  EXPECT_EQ(SignOnState.WeekdayNumber, 7);
+  EXPECT_FALSE(SignOnState.WeeklyResetDone);
+}
+
+}  // namespace
