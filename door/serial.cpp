@@ -51,7 +51,6 @@ void PumpReceive() {
   uint8_t buffer[kRingSize];
   while (Overflow.size() < kOverflowMax) {
     int n = platform::LineRead(buffer, sizeof buffer);
-    if (n < 0) platform::SetLineWaitFd(-1);
     if (n <= 0) return;
     for (int i = 0; i < n; ++i) {
       uint8_t c = buffer[i];
@@ -69,6 +68,16 @@ void PumpReceive() {
     }
     if (n < static_cast<int>(sizeof buffer)) return;
   }
+}
+
+// Bytes taken in while the output was flushed, or a caller who has gone:
+// a wait on the line must not block then.
+bool WaitingForXon = false;
+
+bool InputPending() {
+  if (!platform::LineCarrier()) return true;
+  // Waiting for XON, bytes already in the ring are no reason to wake.
+  return !WaitingForXon && (ReceiveHead != ReceiveTail || !Overflow.empty());
 }
 
 }  // namespace
@@ -106,6 +115,7 @@ void ComOpen(int16_t port) {
   SendBuffer.reserve(kSendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
   platform::SetFlushHook(ComFlush);
+  platform::SetPendingHook(InputPending);
 }
 
 void ComClose() {
@@ -113,6 +123,7 @@ void ComClose() {
   ComFlush();
   PortOpen = false;
   platform::SetFlushHook(nullptr);
+  platform::SetPendingHook(nullptr);
   platform::SetLineWaitFd(-1);
   platform::LineClose();
 }
@@ -162,10 +173,12 @@ void ComFlush() {
   flushing = true;
   // While the caller holds XOFF, output waits for XON, any other byte, or
   // the loss of carrier.
+  WaitingForXon = true;
   while (XoffReceived && ComCarrier()) {
     platform::WaitForEvents(-1, true);
     PumpReceive();
   }
+  WaitingForXon = false;
   platform::LineWrite(reinterpret_cast<const uint8_t*>(SendBuffer.data()),
                       SendBuffer.size());
   SendBuffer.clear();

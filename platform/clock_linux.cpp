@@ -1,8 +1,6 @@
 #include <time.h>
 
 #include "platform/clock.h"
-#include "platform/process.h"
-#include "platform/wait.h"
 
 namespace platform {
 
@@ -25,15 +23,6 @@ int64_t MonotonicMilliseconds() {
 uint16_t BiosTickCount() {
   // 18.2 ticks a second: 182 ticks every 10 seconds.
   return static_cast<uint16_t>(MonotonicMilliseconds() * 182 / 10000);
-}
-
-void Delay(int ms) {
-  if (ms <= 0) return;
-  FlushOutput();
-  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
-  while (nanosleep(&pause, &pause) != 0) {
-    if (HangupSignalled() || BreakSignalled()) return;
-  }
 }
 
 }  // namespace platform

@@ -27,5 +27,10 @@ using FlushHook = void (*)();
 void SetFlushHook(FlushHook hook);
 // The descriptor of the caller's line to wait on, or -1.
 void SetLineWaitFd(int fd);
+// Tells whether received bytes already wait where the descriptor no longer
+// shows them (taken in while the output was flushed): a wait that watches
+// the line then does not block.
+using PendingHook = bool (*)();
+void SetPendingHook(PendingHook hook);
 
 }  // namespace platform

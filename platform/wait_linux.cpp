@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <poll.h>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -10,11 +11,13 @@ namespace platform {
 
 namespace {
 FlushHook flushHook = nullptr;
+PendingHook pendingHook = nullptr;
 int lineFd = -1;
 }  // namespace
 
 void SetFlushHook(FlushHook hook) { flushHook = hook; }
 void SetLineWaitFd(int fd) { lineFd = fd; }
+void SetPendingHook(PendingHook hook) { pendingHook = hook; }
 
 void FlushOutput() {
   if (flushHook) flushHook();
@@ -24,6 +27,7 @@ void FlushOutput() {
 unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   FlushOutput();
   if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
+  if (watchLine && pendingHook && pendingHook()) return kWaitLine;
 
   pollfd fds[3];
   nfds_t count = 0;
@@ -45,6 +49,21 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   if (keyboardSlot >= 0 && fds[keyboardSlot].revents) events |= kWaitKeyboard;
   if (lineSlot >= 0 && fds[lineSlot].revents) events |= kWaitLine;
   return events;
+}
+
+void Delay(int ms) {
+  if (ms <= 0) return;
+  FlushOutput();
+  // Keys and bytes from the caller wait; only a signal or the caller
+  // hanging up cuts the pause short (the door then ends at its next wait).
+  const int64_t deadline = MonotonicMilliseconds() + ms;
+  for (;;) {
+    const int64_t left = deadline - MonotonicMilliseconds();
+    if (left <= 0 || HangupSignalled() || BreakSignalled()) return;
+    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {lineFd, 0, 0}};
+    int ready = poll(fds, lineFd >= 0 ? 2 : 1, static_cast<int>(left));
+    if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) return;
+  }
 }
 
 }  // namespace platform
