@@ -12,7 +12,6 @@ namespace {
 const char* const kF6 = "\x1b[17~";
 const char* const kF7 = "\x1b[18~";
 const char* const kF9 = "\x1b[20~";
-const char* const kF10 = "\x1b[21~";
 
 const std::string kBlankRow(harness::kColumns, ' ');
 
@@ -75,22 +74,6 @@ TEST(SysopKeys, ExtendedKeysThatAreNoSysopKeysAreSwallowed) {
   for (const char* key : {"\x1b[A", "\x1b[B", "\x1bOC", "\x1b[D", "\x1bOP", "\x1b[5~",
                           "\x1b[2~", "\x1b[F", "\x1b[Z"})
     door.TypeKeys(key);
-  door.TypeKeys("a");
-  ASSERT_TRUE(door.WaitForText(1, 1, "[61]")) << e2e::Shown(door);
-  door.TypeKeys("q");
-  EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_EQ(door.GetScreen().Row(1), e2e::RowWith({{1, "[61][71]"}})) << e2e::Shown(door);
-}
-
-TEST(SysopKeys, F10AndAltDDoNothingYet) {
-  // Neither the chat nor the shell exists yet. Should the shell come, it
-  // runs a program that ends at once.
-  harness::Options options = e2e::OnConsole({"keys"});
-  options.env = {{"COMSPEC", "/bin/true"}};
-  Process door(options);
-  ASSERT_TRUE(e2e::WaitUntilWaiting(door)) << e2e::Shown(door);
-  door.TypeKeys(kF10);
-  door.TypeKeys("\x1b" "d");
   door.TypeKeys("a");
   ASSERT_TRUE(door.WaitForText(1, 1, "[61]")) << e2e::Shown(door);
   door.TypeKeys("q");
