@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the programs and starts a local session in a ready demo directory.
+# Builds the programs and starts a local game in a ready demo directory.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target doorkit_probe >/dev/null
+cmake --build build -j"$(nproc)" --target pokerdoor pokerutil >/dev/null
 mkdir -p demo
-cp tests/fixtures/kit_demo.ans demo/
+cp install/ptable.dat install/wpoker.dat demo/
+# Settings of the demo: 3 plays a day of 10 hands, tens or better pay, two
+# makeup days; the bulletins are written into the demo directory.
+printf '3\r\n10\r\nbulletin.ans\r\nbulletin.asc\r\n9\r\n2\r\n' > demo/Sysop.cfg
+printf 'GAP\r\n./\r\nThe Demo BBS\r\nDemo Sysop\r\n0\r\n' > demo/Poker.cfg
 cd demo
-exec ../build/tests/doorkit_probe --name="Local Sysop" --program="TALVO Poker" show:kit_demo.ans keys
+exec ../build/pokerdoor Poker.cfg /L

@@ -56,6 +56,10 @@ bool PumpStream() {
 
 bool StreamKeyWaiting() { return streamNext < streamKeys.size(); }
 
+// A script's lines may end in LF or CR LF: the LF of a CR LF belongs to the
+// line before.
+bool lastEndedWithCr = false;
+
 int WindowWidth() { return console.windowRight - console.windowLeft + 1; }
 int WindowHeight() { return console.windowBottom - console.windowTop + 1; }
 
@@ -230,9 +234,6 @@ int ConsoleKeyWaitMs() { return TerminalPendingTimeoutMs(); }
 void ConsoleKeyTimeout() { TerminalInputTimeout(); }
 
 std::string ConsoleReadLine(int maxLength) {
-  // A script's lines may end in LF or CR LF: the LF of a CR LF belongs to
-  // the line before.
-  static bool lastEndedWithCr = false;
   std::string line;
   for (;;) {
     uint8_t key = ConsoleReadKey();
@@ -275,12 +276,13 @@ void ConsoleUseInputStream(int fd) {
 
 void ConsoleSkipLineEnd() {
   if (streamFd < 0) return;
-  if (!StreamKeyWaiting()) PumpStream();
-  if (StreamKeyWaiting() && streamKeys[streamNext] == '\r') {
-    ++streamNext;
-    if (!StreamKeyWaiting()) PumpStream();
+  for (;;) {
+    uint8_t key = ConsoleReadKey();
+    if (key == '\r' || key == '\n') {
+      lastEndedWithCr = key == '\r';
+      return;
+    }
   }
-  if (StreamKeyWaiting() && streamKeys[streamNext] == '\n') ++streamNext;
 }
 
 int ConsoleInputFd() {

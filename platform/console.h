@@ -103,8 +103,8 @@ bool ConsoleHasTerminal();
 void ConsoleUseInputStream(int fd);
 // The descriptor to wait on for keys, or -1.
 int ConsoleInputFd();
-// Reading a stream: takes a line end that follows at once (a script writes
-// a menu choice on a line of its own). Does nothing on a terminal.
+// Reading a stream: skips the rest of the line (a script writes a menu
+// choice on a line of its own). Does nothing on a terminal.
 void ConsoleSkipLineEnd();
 
 // Without a terminal, writes a line of code page 437 text to standard error

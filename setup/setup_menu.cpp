@@ -177,7 +177,7 @@ void MakeDoorConfigFile() {
     platform::ConsoleWrite("->");
     platform::ConsoleGotoXY(30, 10);
     key = platform::ConsoleReadKey();
-    if (key >= '1' && key <= '4') platform::ConsoleSkipLineEnd();
+    if (key >= '1' && key <= '3') platform::ConsoleSkipLineEnd();
     if (key == '1') ResetDoorFiles();
     if (key == '2') MakeSettingsFile();
     if (key == '3') MakeDoorConfigFile();

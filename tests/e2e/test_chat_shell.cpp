@@ -801,12 +801,10 @@ TEST(ShellToDos, AnInterpreterThatCannotStartIsNotReported) {
   const Screen callerBefore = call.line.GetScreen();
   std::string sent = call.line.Bytes();
 
-  call.door->TypeKeys(kAltD);
-  ASSERT_TRUE(ScreenBack(call, localBefore, callerBefore));
   // The message, then straight to the rebuilt screen.
-  const std::string bytes = call.line.Bytes();
-  EXPECT_EQ(bytes.substr(0, sent.size() + kDroppedToDos.size() + kMagenta.size() + 4),
-            sent + kDroppedToDos + kMagenta + "\x1b[2J");
+  call.door->TypeKeys(kAltD);
+  ASSERT_TRUE(call.line.WaitForExactly(sent + kDroppedToDos + kMagenta + "\x1b[2J", true));
+  ASSERT_TRUE(ScreenBack(call, localBefore, callerBefore));
   call.door->TypeKeys("a");
   ASSERT_TRUE(ScreenBack(call, WithEcho(localBefore, "[61]"), WithEcho(callerBefore, "[61]")));
   call.door->TypeKeys("q");

@@ -173,7 +173,8 @@ std::string BoxBorder(char left, char right) {
   return e2e::RowWith({{1, left + std::string(75, '\xCD') + right}});
 }
 std::string BoxRow(const std::string& text, const std::string& value = "") {
-  std::string row = e2e::RowWith({{1, "\xBA" + text + std::string(75 - text.size(), ' ') + "\xBA"}});
+  std::string inner = text + std::string(75 - text.size(), ' ');
+  std::string row = e2e::RowWith({{1, "\xBA" + inner + "\xBA"}});
   if (!value.empty()) row.replace(18, value.size(), value);
   return row;
 }
@@ -259,7 +260,7 @@ TEST(PokerUtil, MenuIsDrawnAndOtherKeysChangeNothing) {
     return s.Row(11) == CentredRow(kSettingsQuestions[0].text);
   })) << e2e::Shown(util);
   EXPECT_TRUE(menuKept);
-  ExpectQuestion(util, kSettingsQuestions[0]);
+  ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[0]));
   Screen s = util.GetScreen();
   EXPECT_TRUE(SameCells(s, menu, 1, 10)) << e2e::Shown(util);
   for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
@@ -307,7 +308,7 @@ TEST(PokerUtil, ResetDeletesTheFourDataFilesOnlyAndShowsNothing) {
     // "2" after "1" shows that the reset has finished and left the screen
     // as it was.
     util.TypeKeys("12");
-    ExpectQuestion(util, kSettingsQuestions[0]);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[0]));
     Screen s = util.GetScreen();
     for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
     std::set<std::string> expected = kept;
@@ -316,7 +317,7 @@ TEST(PokerUtil, ResetDeletesTheFourDataFilesOnlyAndShowsNothing) {
     for (const std::string& name : kept)
       EXPECT_EQ(FileBytes(dir.File(name)), "keep " + name) << name;
     util.TypeKeys("\x03");
-    ExpectOperatorBox(util);
+    ASSERT_NO_FATAL_FAILURE(ExpectOperatorBox(util));
     util.TypeKeys(" ");
     EXPECT_EQ(util.WaitExit(), 255);
   }
@@ -332,7 +333,7 @@ TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
   const std::vector<std::string> settings = {"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS",
                                              "C:\\Tribbs\\Display\\Bul1.BBS", "2", "5"};
   for (size_t i = 0; i < settings.size(); ++i) {
-    ExpectQuestion(util, kSettingsQuestions[i]);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[i]));
     // The answer is echoed after "-> ".
     util.TypeKeys(settings[i]);
     ASSERT_TRUE(util.WaitForText(kSettingsQuestions[i].column + 3, 12, settings[i]))
@@ -365,7 +366,7 @@ TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
   const std::vector<std::string> door = {"C:\\tribbs\\", "The VORN BBS", "John Sysop", "38400"};
   for (size_t i = 0; i < door.size(); ++i) {
     // ExpectQuestion also finds row 13 blank again after the first one.
-    ExpectQuestion(util, kDoorConfigQuestions[i]);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kDoorConfigQuestions[i]));
     util.TypeKeys(door[i] + "\r");
   }
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
@@ -432,7 +433,8 @@ TEST(PokerUtil, DoorConfigFileHoldsTheAnswersExactly) {
       {"empty texts, no speed", Typed({"", "", "", "", "0"}), {"", "", "", "", "0"}},
       {"a speed beyond 16 bits", Typed({"PCB", "C:\\PCB\\", "Board", "Op", "115200"}),
        {"PCB", "C:\\PCB\\", "Board", "Op", "115200"}},
-      {"largest 32-bit speed, keyword with its spaces", Typed({" wc ", "d", "b", "s", "2147483647"}),
+      {"largest 32-bit speed, keyword with its spaces",
+       Typed({" wc ", "d", "b", "s", "2147483647"}),
        {" wc ", "d", "b", "s", "2147483647"}},
       {"negative speed", Typed({"SF", "d", "b", "s", "-1"}), {"SF", "d", "b", "s", "-1"}},
       {"empty lines before the speed, words after it",
@@ -458,7 +460,8 @@ TEST(PokerUtil, EachTimeAChoiceIsMadeItsFileIsWrittenAfresh) {
   dir.Write("poker.CFG", CrLfLines({"OLD", "old", "old", "old", "2400", "extra"}));
   Process util(AtConsole(dir));
   ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
-  util.TypeKeys("2" + Typed({"30", "250", "C:\\first\\ansi.ans", "C:\\first\\mono.asc", "3", "4"}));
+  util.TypeKeys("2" +
+                Typed({"30", "250", "C:\\first\\ansi.ans", "C:\\first\\mono.asc", "3", "4"}));
   const std::string first = CrLfLines({"30", "250", "C:\\first\\ansi.ans", "C:\\first\\mono.asc",
                                        "3", "4"});
   const std::string second = CrLfLines({"1", "2", "", "", "1", "0"});
@@ -503,7 +506,7 @@ TEST(PokerUtil, LettersAtANumberQuestionAreRunTimeError106) {
     Process util(AtConsole(dir));
     ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
     util.TypeKeys(c.keys);
-    ExpectRunTimeErrorBox(util, 106);
+    ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 106));
     // The screen scrolled up 8 rows before the box: the prompt, the
     // question and the answer of rows 10 to 12 are now on rows 2 to 4.
     Screen s = util.GetScreen();
@@ -529,7 +532,7 @@ TEST(PokerUtil, AReadOnlyDataFileStopsTheResetWithCode5) {
   Process util(AtConsole(dir));
   ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
   util.TypeKeys("1");
-  ExpectRunTimeErrorBox(util, 5);
+  ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 5));
   util.TypeKeys("\r");
   EXPECT_EQ(util.WaitExit(), 5);
   // The files before it in the order stay deleted, the ones from it on stay.
@@ -554,7 +557,7 @@ TEST(PokerUtil, AConfigFileThatCannotBeCreatedIsRunTimeError5) {
     Process util(AtConsole(dir));
     ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
     util.TypeKeys(c.keys);
-    ExpectRunTimeErrorBox(util, 5);
+    ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 5));
     util.TypeKeys("x");
     EXPECT_EQ(util.WaitExit(), 5);
     // Nothing is left behind beside it.
@@ -573,7 +576,7 @@ TEST(PokerUtil, ASettingsFileInAReadOnlyDirectoryIsRunTimeError5) {
   Process util(options);
   ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
   util.TypeKeys("2" + Typed({"1", "1", "", "", "1", "1"}));
-  ExpectRunTimeErrorBox(util, 5);
+  ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 5));
   util.TypeKeys("x");
   EXPECT_EQ(util.WaitExit(), 5);
   fs::permissions(dir.File("door"), fs::perms::owner_all);
@@ -602,7 +605,7 @@ TEST(PokerUtil, CtrlCIsABreakThatLeavesTheFilesAsTheyWere) {
     Process util(AtConsole(dir));
     ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
     util.TypeKeys(c.keys);
-    ExpectOperatorBox(util);
+    ASSERT_NO_FATAL_FAILURE(ExpectOperatorBox(util));
     // The prompt scrolled up from row 10 with the rest.
     EXPECT_EQ(util.GetScreen().Row(2), MenuRow(10)) << e2e::Shown(util);
     util.TypeKeys("q");
