@@ -250,10 +250,5 @@ void SysopChat() {
     LineChat();
   }
   ChatActive = false;
-  DoorSetColor(fg, bg);
-  DoorClearScreen();
-  RepaintScreen(saved);
-  DoorSetColor(fg, bg);
-  DoorWrite(" \b");
-  DoorGotoXY(x, y);
+  RebuildScreen(saved, fg, bg, x, y);
 }

@@ -359,3 +359,12 @@ void RepaintScreen(const ScreenBuffer& buffer) {
     }
   }
 }
+
+void RebuildScreen(const ScreenBuffer& buffer, int fg, int bg, int x, int y) {
+  DoorSetColor(fg, bg);
+  DoorClearScreen();
+  RepaintScreen(buffer);
+  DoorSetColor(fg, bg);
+  DoorWrite(" \b");
+  DoorGotoXY(x, y);
+}

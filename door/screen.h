@@ -35,6 +35,9 @@ void RestoreScreenRect(int x1, int y1, int x2, int y2,
                        const platform::Cell* buffer);
 // Re-sends rows 1..23 of a saved screen to both ends.
 void RepaintScreen(const ScreenBuffer& buffer);
+// Puts a saved screen back on both ends after the chat or the shell: the
+// saved colour, both ends cleared, the screen repainted, the cursor back.
+void RebuildScreen(const ScreenBuffer& buffer, int fg, int bg, int x, int y);
 
 // True while a caller is connected (remote mode).
 bool DoorRemote();

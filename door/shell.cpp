@@ -38,10 +38,5 @@ void ShellToDos() {
   if (error != platform::kDosOk) platform::RunError(error);
   RestoreScreenRect(1, 1, platform::kScreenColumns, platform::kScreenRows, saved.data());
   platform::ConsoleGotoXY(x, y);
-  DoorSetColor(fg, bg);
-  DoorClearScreen();
-  RepaintScreen(saved);
-  DoorSetColor(fg, bg);
-  DoorWrite(" \b");
-  DoorGotoXY(x, y);
+  RebuildScreen(saved, fg, bg, x, y);
 }

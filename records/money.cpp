@@ -165,15 +165,19 @@ void SaveColor() { savedColor = {DoorGetForeground(), DoorGetBackground()}; }
 
 void RestoreColor() { DoorSetColor(savedColor.foreground, savedColor.background); }
 
-void PressEnter() {
+void ShowEnterPrompt(int x, int y) {
   DoorSetColor(12, 0);
-  DoorGotoXY(28, 23);
+  DoorGotoXY(x, y);
   DoorWrite("Press (");
   DoorSetColor(15, 0);
   DoorWrite("Enter");
   DoorSetColor(12, 0);
   DoorWrite(") to Continue");
   DoorSetColor(14, 0);
+}
+
+void PressEnter() {
+  ShowEnterPrompt(28, 23);
   while (DoorReadKey() != '\r') {
   }
   DoorGotoXY(1, 23);

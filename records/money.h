@@ -26,3 +26,5 @@ void CenterText(int row, const std::string& text);
 void SaveColor();
 void RestoreColor();
 void PressEnter();
+// The "Press (Enter) to Continue" prompt at (x, y), left in yellow on black.
+void ShowEnterPrompt(int x, int y);

@@ -149,13 +149,6 @@ void ShowTopTen() {
     DoorGotoXY(k == 10 ? 17 : 18, 5 + static_cast<int>(k));
     DoorWrite(std::to_string(k) + ". " + FitText(list[k - 1].Name, 30) + pad + amount);
   }
-  DoorSetColor(12, 0);
-  DoorGotoXY(27, 20);
-  DoorWrite("Press (");
-  DoorSetColor(15, 0);
-  DoorWrite("Enter");
-  DoorSetColor(12, 0);
-  DoorWrite(") to Continue");
-  DoorSetColor(14, 0);
+  ShowEnterPrompt(27, 20);
   DoorReadKey();
 }

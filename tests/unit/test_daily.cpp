@@ -13,7 +13,7 @@
 #include "records/daily.h"
 #include "records/player.h"
 #include "records/settings.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -26,31 +26,15 @@ std::string Rec(const std::string& name, const std::string& date, Money cash, in
 
 // A fresh directory of data files for each test, a remote caller on the
 // fake line, and this week's Monday reset already done.
-class Daily : public DoorTest {
+class Daily : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    std::string pattern = ::testing::TempDir() + "daily.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
-    GameSettings = GameSettingsRecord{};
-    SignOnState = SignOnStateRecord{};
-    DoorConfig = DoorConfigRecord{};
+    DataDirTest::SetUp();
     DoorConfig.BbsName = "Night Owl BBS";
     Remote();
     TakeStartTime();
     CallerInfo.UserName = "Jane Caller";
     Write("reset.dat", "03/06/95");
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
   }
   static PlayerRecord Saved(int index) {
     std::ifstream file("poker.dat", std::ios::binary);
@@ -71,8 +55,6 @@ class Daily : public DoorTest {
     SignOnAt({1995, 3, day, (day + 2) % 7, 14, 30, 0, 0});
   }
 
-  std::string dir_;
-  fs::path previous_;
 };
 
 TEST_F(Daily, CountMissedDays) {

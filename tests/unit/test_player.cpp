@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "records/player.h"
 #include "records/settings.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -27,36 +27,16 @@ std::string Rec(const std::string& name, const std::string& date, Money cash, in
 
 // Each test runs in a fresh directory of its own, as the door runs in its
 // directory of data files, with a remote caller typing on the fake line.
-class PlayerFile : public DoorTest {
+class PlayerFile : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    std::string pattern = ::testing::TempDir() + "player.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
-    GameSettings = GameSettingsRecord{};
-    SignOnState = SignOnStateRecord{};
-    DoorConfig = DoorConfigRecord{};
+    DataDirTest::SetUp();
     DoorConfig.BbsName = "Night Owl BBS";
     Remote();
     TakeStartTime();
     CallerInfo.UserName = "Jane Caller";
     // This week's Monday has had its reset.
     Write("reset.dat", "03/06/95");
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
   }
   // Sysop.cfg with that many plays a day (and makeup-day plays).
   static void WriteSettings(const std::string& plays, const std::string& lowPair = "2",
@@ -72,8 +52,6 @@ class PlayerFile : public DoorTest {
     SignOnAt(March(day));
   }
 
-  std::string dir_;
-  fs::path previous_;
 };
 
 void ExpectSame(const PlayerRecord& a, const PlayerRecord& b) {

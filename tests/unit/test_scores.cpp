@@ -12,7 +12,7 @@
 #include "records/money.h"
 #include "records/player.h"
 #include "records/scores.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -76,36 +76,14 @@ TEST(EnterTopTen, EntersSortsAndFollowsTheCallersCash) {
 }
 
 // Each test in a fresh directory of its own.
-class ScoreFiles : public DoorTest {
+class ScoreFiles : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    home_ = fs::current_path();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("talvo-" + std::string(test->test_suite_name()) + "." + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
+    DataDirTest::SetUp();
     CallerInfo.UserName = "Jane Caller";
     SignOnState.Today = "03/07/95";
     Remote();  // keys come from the double of the caller's line
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path home_, dir_;
 };
 
 TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {

@@ -6,7 +6,7 @@
 
 #include "game/game_state.h"
 #include "records/settings.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -47,32 +47,16 @@ TEST(SettingsNumber, ReadsDecimalAndHexadecimalKeepingTheLow16Bits) {
     EXPECT_EQ(SettingsNumber(c.text), c.value) << c.text.substr(0, 20);
 }
 
-class LoadSettings : public DoorTest {
+class LoadSettings : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    home_ = fs::current_path();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("talvo-" + std::string(test->test_suite_name()) + "." + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
+    DataDirTest::SetUp();
     GameState.Wager = 500;
     LastWagerDigits = "500";
     LastWagerText = "Repeat $500";
     // Whatever an earlier load left must not survive the next one.
     GameSettings.AnsiBulletinPath = "stale";
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
-  }
-  fs::path home_, dir_;
 };
 
 TEST_F(LoadSettings, WithoutTheFileTheDefaultsStand) {

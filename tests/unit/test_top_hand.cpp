@@ -9,41 +9,19 @@
 #include "game/game_state.h"
 #include "records/player.h"
 #include "records/top_hand.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TopHand : public DoorTest {
+class TopHand : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    home_ = fs::current_path();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("talvo-" + std::string(test->test_suite_name()) + "." + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
+    DataDirTest::SetUp();
     SignOnState.WeekdayNumber = 3;  // Wednesday
     Remote();  // keys come from the double of the caller's line
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path home_, dir_;
 };
 
 TEST_F(TopHand, ShowsYesterdaysFileAndDeletesTheDayBefore) {

@@ -11,7 +11,7 @@
 #include "records/player.h"
 #include "records/settings.h"
 #include "records/weekly_reset.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -70,22 +70,13 @@ TEST(ResetDecision, EveryWholeRecordIsResetKeepingNameReservedAndPartialBytes) {
   EXPECT_EQ(ResetPlayerRecords("", "03-08-95", 4), "");
 }
 
-class WeeklyReset : public DoorTest {
+class WeeklyReset : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    std::string pattern = ::testing::TempDir() + "weekly.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-    GameState = GameStateRecord{};
-    GameSettings = GameSettingsRecord{};
+    DataDirTest::SetUp();
     GameSettings.PlaysPerDay = 3;
-    GameSettings.AnsiBulletinPath = dir_ + "/bulletins/POKER.ANS";
+    GameSettings.AnsiBulletinPath = (dir_ / "bulletins/POKER.ANS").string();
     GameSettings.MonoBulletinPath = "poker.asc";
-    SignOnState = SignOnStateRecord{};
-    DoorConfig = DoorConfigRecord{};
     Remote();
     TakeStartTime();
     CallerInfo.UserName = "Jane Caller";
@@ -93,17 +84,6 @@ class WeeklyReset : public DoorTest {
     for (const char* name : {"TopTen.dat", "Hscore.dat", "bulletins/POKER.ANS", "poker.asc"})
       Write(name, "x");
     Write("poker.dat", kPlayers);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
   }
   static void Midweek(int day) {
     SignOnState.DayOfWeek = static_cast<uint16_t>(March(day).dayOfWeek);
@@ -121,8 +101,6 @@ class WeeklyReset : public DoorTest {
   const std::string kPlayers = SentinelPlayerRecord() +
                                Rec("Jane Caller", "03/03/95", 45000, 0, 2) +
                                Rec("Bob", "02/28/95", 10, 1, 1);
-  std::string dir_;
-  fs::path previous_;
 };
 
 TEST_F(WeeklyReset, TwoCallsOnTheSameMonday) {

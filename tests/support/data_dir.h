@@ -1,0 +1,45 @@
+// A test of the game's records: a fresh directory of data files made the
+// current directory, as the door runs in its own, and removed afterwards;
+// the game's records start afresh.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/game_state.h"
+#include "records/player.h"
+#include "records/settings.h"
+#include "support/door_fixture.h"
+
+class DataDirTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    std::string pattern = ::testing::TempDir() + "talvo.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    GameState = GameStateRecord{};
+    GameSettings = GameSettingsRecord{};
+    SignOnState = SignOnStateRecord{};
+    DoorConfig = DoorConfigRecord{};
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+  std::filesystem::path home_, dir_;
+};
