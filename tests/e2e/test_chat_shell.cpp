@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -231,16 +232,17 @@ class CallerLine {
 // of its own and the sysop at the console.
 
 struct Call {
-  explicit Call(bool ansi) {
+  explicit Call(bool ansi, int timeLeft = 60) {
     dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
     dir.Write("DOOR.SYS", "COM1:\r\n19200\r\n8\r\n1\r\nY\r\nY\r\nY\r\nY\r\nAnn Caller\r\n"
                           "Ann Caller\r\nSpringfield\r\n555-0100\r\n555-0101\r\nsecret\r\n10\r\n"
-                          "12\r\n01-01-26\r\n3600\r\n60\r\n" +
+                          "12\r\n01-01-26\r\n3600\r\n" + std::to_string(timeLeft) + "\r\n" +
                               std::string(ansi ? "GR" : "NG") + "\r\n");
   }
 
   void Start(const std::vector<std::string>& steps,
-             std::vector<std::pair<std::string, std::string>> env = {}) {
+             std::vector<std::pair<std::string, std::string>> env = {},
+             std::optional<harness::FakeClock> clock = std::nullopt) {
     std::string joined;
     for (const std::string& step : steps) {
       if (step.find(',') != std::string::npos) throw std::logic_error("a step with a comma");
@@ -252,6 +254,7 @@ struct Call {
     options.stdio = harness::Stdio::kConsole;
     options.workdir = dir.Path();
     options.env = std::move(env);
+    options.clock = std::move(clock);
     door = std::make_unique<Process>(options);
   }
 
@@ -682,9 +685,41 @@ TEST(SysopChat, LineChatForACallerWithoutAnsiSendsNoSequenceOfItsOwn) {
       [&](const Screen& s) { return WindowDifference(s, localAfter).empty(); }))
       << WindowDifference(call.door->GetScreen(), localAfter) << e2e::Shown(*call.door);
 
+  // The exact bytes hold no colour or cursor sequence but the probe's.
   call.door->TypeKeys("q");
   EXPECT_TRUE(call.line.WaitForExactly(sent + "[71]"));
   EXPECT_EQ(call.door->WaitExit(), 0);
+}
+
+TEST(SysopChat, NeitherChatEndsTheCallForTimeOrIdleness) {
+  SKIP_WITHOUT_FAKETIME();
+  for (bool ansi : {true, false}) {
+    SCOPED_TRACE(ansi ? "split screen" : "line chat");
+    // Four minutes left; the chat lasts five, more than the three idle
+    // periods too.
+    Call call(ansi, 4);
+    call.Start({"write:" + kWagerPrompt, "keys"}, {},
+               harness::FakeClock{"2026-03-02 12:00:00", 20});
+    ASSERT_TRUE(call.line.WaitForBytes(
+        [](const std::string& b) { return b.find(kWagerPrompt) != std::string::npos; }));
+    call.door->TypeKeys(kF10);
+    ASSERT_TRUE(call.line.WaitForBytes([ansi](const std::string& b) {
+      return b.find(ansi ? kChatSetUp : "Chat mode entered..........\r\n\r\n") !=
+             std::string::npos;
+    }));
+    call.door->SleepFakeSeconds(300);
+    call.door->TypeKeys("still here");
+    ASSERT_TRUE(call.line.WaitForBytes(
+        [](const std::string& b) { return b.find("still here") != std::string::npos; }));
+    EXPECT_EQ(call.line.Bytes().find("expired"), std::string::npos);
+    EXPECT_TRUE(call.door->Running());
+    // The limits apply again in the key wait the chat returns to.
+    call.door->TypeKeys(kEscapeKey);
+    EXPECT_TRUE(call.line.WaitForBytes([](const std::string& b) {
+      return b.find("Sorry, your time has expired!") != std::string::npos;
+    }));
+    EXPECT_EQ(call.door->WaitExit(), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -704,7 +739,8 @@ std::string WriteShell(const TempDir& dir, bool wait) {
       "cd /\n"
       "echo done > '" + d + "/marker'\n";
   if (wait)
-    script += "n=0\nwhile [ ! -e '" + d + "/go' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n";
+    script += "n=0\nwhile [ -d '" + d + "' ] && [ ! -e '" + d +
+              "/go' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n";
   script += "exit 0\n";
   dir.Write("shell.sh", script);
   chmod(dir.File("shell.sh").c_str(), 0755);
