@@ -1,0 +1,1254 @@
+// Whole calls through the real door: a caller signs on, plays and leaves on a
+// chosen date, and the screens the caller gets and the data files the calls
+// leave behind are checked; the week's calendar across calls; the caller's
+// screen against the sysop's; and damaged data files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/caller_screen.h"
+#include "tests/e2e/probe.h"
+
+using harness::Cell;
+using harness::Screen;
+using harness::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPlayer = "Ann Caller";
+const std::string kBbs = "Test BBS";
+
+// 2026: the 5th, 12th and 19th of January are Mondays.
+const std::string kWednesday = "2026-01-07 12:00:00";
+
+// ---------------------------------------------------------------------------
+// The door's directory.
+
+// A door installed in a directory of its own: the sysop's screen files from
+// the source tree, Poker.cfg, the caller's DOOR.SYS, and Sysop.cfg with 2
+// plays a day of 3 bets, the bulletins in the same directory, tens and
+// better paying, and at most 2 makeup days.
+class Install {
+ public:
+  Install() {
+    for (const char* name : {"ptable.dat", "wpoker.dat"})
+      fs::copy_file(fs::path(TALVO_SOURCE_DIR) / "install" / name, dir.File(name));
+    dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\n" + kBbs + "\r\nSysop\r\n0\r\n");
+    dir.Write("Sysop.cfg",
+              "2\r\n3\r\n" + AnsiBulletin() + "\r\n" + MonoBulletin() + "\r\n9\r\n2\r\n");
+    Caller(kPlayer);
+  }
+
+  // The BBS's drop file for the next caller: COM1 at 19200, an hour left,
+  // ANSI graphics.
+  void Caller(const std::string& name) const {
+    dir.Write("DOOR.SYS", "COM1:\r\n19200\r\n8\r\n1\r\nY\r\nY\r\nY\r\nY\r\n" + name + "\r\n" +
+                              name +
+                              "\r\nSpringfield\r\n555-0100\r\n555-0101\r\nsecret\r\n30\r\n"
+                              "12\r\n01-01-26\r\n3600\r\n60\r\nGR\r\n");
+  }
+
+  std::string AnsiBulletin() const { return dir.File("poker.ans"); }
+  std::string MonoBulletin() const { return dir.File("poker.asc"); }
+
+  void Write(const std::string& name, std::string_view bytes) const { dir.Write(name, bytes); }
+  bool Has(const std::string& name) const { return fs::exists(dir.File(name)); }
+  std::string Read(const std::string& name) const {
+    std::ifstream file(dir.File(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+  // The names of the files in the directory.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// The data files' contents.
+
+struct Record {
+  std::string name;
+  std::string lastPlayed;
+  int64_t cash = 0;
+  int16_t playsLeft = 0;
+  uint16_t makeupDays = 0;
+};
+
+void PutLittleEndian(std::string& bytes, size_t at, uint64_t value, size_t count) {
+  for (size_t i = 0; i < count; ++i, value >>= 8) bytes[at + i] = static_cast<char>(value & 0xFF);
+}
+
+// A 43-byte record of poker.dat as the game writes it: the unused bytes of
+// the texts and the reserved byte are 0.
+std::string RecordBytes(const Record& r) {
+  std::string bytes(43, '\0');
+  bytes[0] = static_cast<char>(r.name.size());
+  bytes.replace(1, r.name.size(), r.name);
+  bytes[21] = static_cast<char>(r.lastPlayed.size());
+  bytes.replace(22, r.lastPlayed.size(), r.lastPlayed);
+  PutLittleEndian(bytes, 30, static_cast<uint64_t>(r.cash), 8);
+  PutLittleEndian(bytes, 38, static_cast<uint16_t>(r.playsLeft), 2);
+  PutLittleEndian(bytes, 41, r.makeupDays, 2);
+  return bytes;
+}
+
+const std::string kSentinel = RecordBytes({"KOV", "", 0, 0, 0});
+
+// An amount as the score files hold it: sign, 15 significant digits in
+// scientific notation, a four-digit exponent.
+std::string ScoreText(int64_t amount) {
+  const std::string digits = std::to_string(amount < 0 ? -amount : amount);
+  const std::string exponent = std::to_string(amount == 0 ? 0 : digits.size() - 1);
+  std::string mantissa = digits + std::string(15 - digits.size(), '0');
+  return std::string(amount < 0 ? "-" : " ") + mantissa[0] + "." + mantissa.substr(1) + "E+" +
+         std::string(4 - exponent.size(), '0') + exponent;
+}
+
+std::string Grouped(const std::string& digits) {
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// An amount as the screens show it: $1,234 and $-500.
+std::string Dollars(int64_t amount) {
+  return std::string("$") + (amount < 0 ? "-" : "") +
+         Grouped(std::to_string(amount < 0 ? -amount : amount));
+}
+
+std::string Fit(const std::string& text, size_t width) {
+  return text.size() >= width ? text.substr(0, width)
+                              : text + std::string(width - text.size(), ' ');
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  if (at < text.size()) lines.push_back(text.substr(at) + "<no line end>");
+  return lines;
+}
+
+std::string TopTenFile(const std::vector<std::pair<std::string, int64_t>>& entries) {
+  std::string text;
+  for (const auto& [name, amount] : entries) text += name + "\r\n" + ScoreText(amount) + "\r\n";
+  return text;
+}
+
+std::string PlayerFile(const std::vector<Record>& records) {
+  std::string bytes;
+  for (const Record& r : records) bytes += RecordBytes(r);
+  return bytes;
+}
+
+std::vector<std::pair<std::string, int64_t>> WithBlanks(
+    std::vector<std::pair<std::string, int64_t>> entries) {
+  while (entries.size() < 10) entries.emplace_back(" ", 0);
+  return entries;
+}
+
+#define EXPECT_PLAYER_FILE(install, ...)                     \
+  EXPECT_EQ(harness::Printable((install).Read("poker.dat")), \
+            harness::Printable(PlayerFile(std::vector<Record>{__VA_ARGS__})))
+
+// ---------------------------------------------------------------------------
+// Cards and hands as the caller sees them.
+
+struct Card {
+  char rank;  // 2..9, T, J, Q, K, A
+  char suit;  // H, D, S, C
+  int number() const {
+    return static_cast<int>(std::string("HDSC").find(suit)) * 13 +
+           static_cast<int>(std::string("23456789TJQKA").find(rank)) + 1;
+  }
+};
+
+// The card whose face has its top-left corner at (x, y): the label at x + 1
+// ("10" for tens), the suit symbol after it, the whole face red or black on
+// light grey. Empty when no whole card face is there.
+std::optional<Card> CardAt(const Screen& s, int x, int y) {
+  const bool ten = s.At(x + 1, y).ch == '1' && s.At(x + 2, y).ch == '0';
+  const int suitColumn = x + (ten ? 3 : 2);
+  const char rank = ten ? 'T' : static_cast<char>(s.At(x + 1, y).ch);
+  const uint8_t symbol = s.At(suitColumn, y).ch;
+  if (std::string("23456789TJQKA").find(rank) == std::string::npos || symbol < 3 || symbol > 6)
+    return std::nullopt;
+  const char suit = "HDCS"[symbol - 3];
+  const int colour = suit == 'H' || suit == 'D' ? 4 : 0;
+  for (int r = 0; r < 7; ++r)
+    for (int c = 0; c < 11; ++c) {
+      const Cell& cell = s.At(x + c, y + r);
+      if (e2e::BrightForeground(cell) != colour || cell.bg != 7) return std::nullopt;
+    }
+  // The bottom row repeats the label and symbol, right-aligned.
+  const std::string mark = (ten ? std::string("10") : std::string(1, rank));
+  if (!s.HasText(x + 11 - 1 - static_cast<int>(mark.size()) - 1, y + 6, mark) ||
+      s.At(x + 9, y + 6).ch != symbol)
+    return std::nullopt;
+  return Card{rank, suit};
+}
+
+constexpr int kTableColumns[5] = {8, 22, 36, 50, 64};
+
+testing::AssertionResult ReadHand(const Screen& s, const int (&columns)[5],
+                                  std::array<Card, 5>& hand) {
+  for (size_t p = 0; p < 5; ++p) {
+    const std::optional<Card> card = CardAt(s, columns[p], 4);
+    if (!card)
+      return testing::AssertionFailure() << "no card at column " << columns[p] << "\n" << s.Dump();
+    hand[p] = *card;
+  }
+  return testing::AssertionSuccess();
+}
+
+struct HandClass {
+  std::string name;  // 22 characters, as the screen shows it in the box
+  int multiplier;
+};
+
+// The pay table, worked out from the cards. A single pair pays only above
+// lowPairNumber: twos to nines by their value, tens to aces count as 20.
+HandClass Classify(const std::array<Card, 5>& hand, int lowPairNumber) {
+  const std::string ranks = "23456789TJQKA";
+  std::map<int, int> count;  // rank value 2..14
+  for (const Card& c : hand) ++count[static_cast<int>(ranks.find(c.rank)) + 2];
+  std::vector<int> groups;
+  for (const auto& [rank, n] : count) groups.push_back(n);
+  std::sort(groups.rbegin(), groups.rend());
+  const bool flush =
+      std::all_of(hand.begin(), hand.end(), [&](const Card& c) { return c.suit == hand[0].suit; });
+  const int low = count.begin()->first, high = count.rbegin()->first;
+  const bool distinct = count.size() == 5;
+  const bool royal = distinct && low == 10;
+  const bool wheel = distinct && high == 14 && std::next(count.rbegin())->first == 5;
+  const bool straight = distinct && !royal && (high - low == 4 || wheel);
+  if (royal && flush) return {"      Royal Flush     ", 500};
+  if (straight && flush) return {"    Straight Flush    ", 300};
+  if (groups[0] == 4) return {"   Four of a Kind     ", 200};
+  if (royal) return {"    Royal Straight    ", 150};
+  if (groups[0] == 3 && groups[1] == 2) return {"      Full House      ", 100};
+  if (flush) return {"         Flush        ", 50};
+  if (straight) return {"       Straight       ", 35};
+  if (groups[0] == 3) return {"   Three of a Kind    ", 15};
+  if (groups[0] == 2 && groups[1] == 2) return {"       Two Pair       ", 5};
+  if (groups[0] == 2) {
+    int pairRank = 0;
+    for (const auto& [rank, n] : count)
+      if (n == 2) pairRank = rank;
+    const int pairValue = pairRank <= 9 ? pairRank : 20;
+    if (pairValue <= lowPairNumber) return {"       Low Pair       ", 0};
+    return {"       One Pair       ", 1};
+  }
+  return {"        Nothing       ", 0};
+}
+
+std::string Trimmed(const std::string& name) {
+  const size_t first = name.find_first_not_of(' ');
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// The payoff as the result line shows it: a blank after $ below 1,000.
+std::string PayoffShown(int64_t payoff) {
+  return payoff < 1000 ? "$ " + std::to_string(payoff) : Dollars(payoff);
+}
+
+std::string HandText(const std::array<Card, 5>& hand) {
+  std::string text;
+  for (const Card& c : hand) text += std::string(1, c.rank) + c.suit + " ";
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The screens the door waits on, each recognised by its last write and where
+// that leaves the cursor, so that the whole screen has arrived.
+
+bool AtEnterPrompt(const Screen& s) {
+  return s.HasText(28, 23, "Press (Enter) to Continue") && s.cursorX == 53 && s.cursorY == 23;
+}
+bool WelcomeShown(const Screen& s) { return AtEnterPrompt(s) && s.RowContains(14, "Version 2.01"); }
+bool YesterdayShown(const Screen& s) {
+  return AtEnterPrompt(s) && s.RowContains(2, "Yesterday's Top  Hand");
+}
+bool MakeupOfferShown(const Screen& s) { return s.RowContains(7, "Would you like to use "); }
+bool WagerPromptShown(const Screen& s) {
+  return s.cursorX == 13 && s.cursorY == 16 && s.RowContains(14, "Rounds Left:") &&
+         !s.RowContains(19, "Shuffling");
+}
+// The dealt hand's name is the last thing written before the hold keys.
+bool DealShown(const Screen& s) {
+  return s.RowContains(15, "Select Cards to Hold") && s.cursorX == 73 && s.cursorY == 19;
+}
+bool ResultShown(const Screen& s) { return AtEnterPrompt(s) && s.HasText(17, 16, "You Drew "); }
+// The odds gone again: the panel is drawn anew, without the rounds left.
+bool PanelRedrawn(const Screen& s) {
+  return s.cursorX == 13 && s.cursorY == 16 && s.RowContains(18, "Options:") &&
+         !s.RowContains(14, "Payoff Odds");
+}
+bool OddsShown(const Screen& s) { return AtEnterPrompt(s) && s.RowContains(14, "Payoff Odds"); }
+bool RoundBoxShown(const Screen& s) {
+  return s.HasText(21, 10, "  Would you like to Play Another Round   ") && s.cursorX == 63 &&
+         s.cursorY == 13;
+}
+bool HighScoreShown(const Screen& s) {
+  return s.HasText(27, 15, "View Top Ten Players? Y/N ") && s.cursorX == 53 && s.cursorY == 15;
+}
+bool TopTenShown(const Screen& s) {
+  return s.HasText(27, 20, "Press (Enter) to Continue") && s.cursorX == 52 && s.cursorY == 20;
+}
+bool GoodbyeShown(const Screen& s) {
+  return s.HasText(21, 5, "Please wait while " + kBbs + " Reloads...");
+}
+
+// Waits until the caller's screen, rendered from the line's bytes, is the
+// one named.
+testing::AssertionResult WaitForCallerScreen(e2e::CallerScreen& screen,
+                                             const std::function<std::string()>& bytes,
+                                             const std::function<bool()>& running,
+                                             const std::string& what,
+                                             const std::function<bool(const Screen&)>& shown) {
+  const auto deadline = std::chrono::steady_clock::now() + harness::kTimeout;
+  for (;;) {
+    const bool ended = !running() || std::chrono::steady_clock::now() >= deadline;
+    screen.Catch(bytes());
+    if (shown(screen.Get())) return testing::AssertionSuccess();
+    if (ended)
+      return testing::AssertionFailure()
+             << "the caller never saw " << what << "; the caller's screen:\n"
+             << screen.Get().Dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A call on the caller's line as Linux BBS software hands it over (--stdio).
+
+class Call {
+ public:
+  Call(const Install& install, const std::string& when) : door_(Options(install, when)) {}
+
+  testing::AssertionResult WaitFor(const std::string& what,
+                                   const std::function<bool(const Screen&)>& shown) {
+    testing::AssertionResult result = WaitForCallerScreen(
+        screen_, [this] { return door_.LineOutput(); }, [this] { return door_.Running(); }, what,
+        shown);
+    if (!result) result << "standard error: " << door_.ErrorOutput();
+    return result;
+  }
+
+  // The caller's screen now.
+  Screen Shown() {
+    screen_.Catch(door_.LineOutput());
+    return screen_.Get();
+  }
+  void Keys(std::string_view keys) { door_.SendLine(keys); }
+  void HangUp() { door_.CloseLineInput(); }
+  std::optional<int> Exit() { return door_.WaitExit(); }
+  std::string Bytes() { return door_.LineOutput(); }
+
+ private:
+  static harness::Options Options(const Install& install, const std::string& when) {
+    harness::Options options;
+    options.program = POKERDOOR_PATH;
+    options.args = {"Poker.cfg", "--stdio"};
+    options.stdio = harness::Stdio::kLinePipes;
+    options.workdir = install.dir.Path();
+    options.clock = harness::FakeClock{when, 1};
+    return options;
+  }
+
+  harness::Process door_;
+  e2e::CallerScreen screen_;
+};
+
+// Steps of a short call, each waiting for its screen before it answers.
+#define STEP(call, what, shown, keys)             \
+  do {                                            \
+    ASSERT_TRUE((call).WaitFor((what), (shown))); \
+    (call).Keys(keys);                            \
+  } while (0)
+
+// What a short call meets on its way: the makeup offer (answered with the
+// key, when one is expected), the round box (when rounds are left).
+struct ShortCall {
+  std::string makeupKey;
+  bool roundBox = true;
+};
+
+// Signs on, quits at the first wager and leaves, saying no to every
+// question; the caller's screens are handed to check() on the way.
+void PlayShortCall(Call& call, const ShortCall& plan,
+                   const std::function<void(const std::string&, const Screen&)>& check = {}) {
+  auto look = [&](const std::string& what) {
+    if (check) check(what, call.Shown());
+  };
+  ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+  look("welcome");
+  call.Keys("\r");
+  if (!plan.makeupKey.empty()) {
+    ASSERT_TRUE(call.WaitFor("the makeup offer", MakeupOfferShown));
+    look("makeup");
+    call.Keys(plan.makeupKey);
+  }
+  ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+  look("yesterday");
+  call.Keys("\r");
+  ASSERT_TRUE(call.WaitFor("the wager prompt", WagerPromptShown));
+  look("wager");
+  call.Keys("Q");
+  if (plan.roundBox) STEP(call, "the round box", RoundBoxShown, "N");
+  ASSERT_TRUE(call.WaitFor("the high score", HighScoreShown));
+  look("high score");
+  call.Keys("N");
+  ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+  EXPECT_EQ(call.Exit(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// A first call ever.
+
+TEST(WholeCall, FirstCallEverPlaysOneTurnAndLeavesEveryFileInPlace) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Call call(install, kWednesday);
+
+  ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+  {
+    const Screen s = call.Shown();
+    EXPECT_TRUE(s.HasText(36, 11, kBbs)) << s.Dump();
+    EXPECT_EQ(s.At(36, 11).fg, 14);
+    EXPECT_TRUE(s.HasText(34, 14, "Version 2.01")) << s.Dump();
+    EXPECT_EQ(s.At(34, 14).fg, 8);
+    // The rule text's colour sequences count in its centring: the line is 80
+    // characters long and starts at the first column.
+    EXPECT_EQ(s.Row(16), e2e::RowWith({{15, "The Sysop has set Payoff to Ten and Better"}}))
+        << s.Dump();
+    EXPECT_EQ(s.At(15, 16).fg, 14);
+    EXPECT_EQ(e2e::BrightForeground(s.At(43, 16)), 12);
+    EXPECT_TRUE(s.HasText(22, 17, "Makeup Days Enabled. Maximum set to 2")) << s.Dump();
+    EXPECT_EQ(s.At(22, 17).fg, 11);
+    EXPECT_EQ(s.At(58, 17).fg, 14);
+  }
+  call.Keys("\r");
+
+  ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+  {
+    const Screen s = call.Shown();
+    // Nobody played yesterday: blank card areas, no name, nothing paid.
+    EXPECT_EQ(s.Row(13), e2e::RowWith({{36, "was by "}})) << s.Dump();
+    EXPECT_EQ(s.Row(14), e2e::RowWith({{30, "With a Payoff of $0"}})) << s.Dump();
+    for (int x : {7, 21, 35, 49, 63})
+      for (int y = 4; y <= 10; ++y)
+        for (int c = 0; c < 11; ++c)
+          ASSERT_TRUE(s.At(x + c, y).ch == ' ' && s.At(x + c, y).bg == 1)
+              << "card area at " << x << "\n"
+              << s.Dump();
+  }
+  call.Keys("\r");
+
+  STEP(call, "the wager prompt", WagerPromptShown, "100\r");
+  ASSERT_TRUE(call.WaitFor("the deal", DealShown));
+  std::array<Card, 5> dealt{};
+  {
+    const Screen s = call.Shown();
+    ASSERT_TRUE(ReadHand(s, kTableColumns, dealt));
+    EXPECT_EQ(s.Text(51, 19, 22), Classify(dealt, 9).name) << HandText(dealt) << s.Dump();
+    EXPECT_TRUE(s.HasText(4, 14, "2")) << s.Dump();
+    EXPECT_TRUE(s.HasText(61, 14, "Rounds Left: 1")) << s.Dump();
+    EXPECT_EQ(s.Text(59, 17, 10), "      $900") << s.Dump();
+  }
+  call.Keys("D");
+
+  ASSERT_TRUE(call.WaitFor("the result", ResultShown));
+  std::array<Card, 5> drawn{};
+  const Screen result = call.Shown();
+  ASSERT_TRUE(ReadHand(result, kTableColumns, drawn));
+  for (const Card& d : drawn)
+    for (const Card& c : dealt)
+      EXPECT_NE(d.number(), c.number())
+          << "holding nothing replaces every card: " << HandText(dealt) << "-> " << HandText(drawn);
+  const HandClass hand = Classify(drawn, 9);
+  const int64_t payoff = 100 * hand.multiplier;
+  const int64_t cash = 900 + payoff;
+  EXPECT_EQ(result.Text(51, 19, 22), hand.name) << HandText(drawn) << result.Dump();
+  const std::string line =
+      "You Drew " + Trimmed(hand.name) + " and it paid " + PayoffShown(payoff) + " ";
+  EXPECT_TRUE(result.HasText(17, 16, line)) << result.Dump();
+  EXPECT_EQ(e2e::BrightForeground(result.At(17, 16)), 15);
+  EXPECT_EQ(e2e::BrightForeground(result.At(26, 16)), 13);
+  const std::string cashShown = Dollars(cash);
+  EXPECT_EQ(result.Text(59, 17, 10), Fit("", 10 - cashShown.size()) + cashShown) << result.Dump();
+  call.Keys("\r");
+
+  ASSERT_TRUE(call.WaitFor("the second wager prompt", WagerPromptShown));
+  EXPECT_TRUE(call.Shown().HasText(24, 16, "Last Wager: $100")) << call.Shown().Dump();
+  call.Keys("Q");
+  STEP(call, "the round box", RoundBoxShown, "N");
+
+  ASSERT_TRUE(call.WaitFor("the high score", HighScoreShown));
+  {
+    const Screen s = call.Shown();
+    EXPECT_EQ(s.Row(3), e2e::RowWith({{29, "Alltime High Score By"}})) << s.Dump();
+    EXPECT_EQ(s.Row(4), e2e::RowWith({{35, kPlayer}})) << s.Dump();
+    EXPECT_EQ(s.Row(5), e2e::RowWith({{39, "On"}})) << s.Dump();
+    EXPECT_EQ(s.Row(6), e2e::RowWith({{36, "01/07/26"}})) << s.Dump();
+    EXPECT_EQ(s.Row(7), e2e::RowWith({{32, "With a Score of:"}})) << s.Dump();
+    EXPECT_EQ(s.Row(8), e2e::RowWith({{static_cast<int>(80 - cashShown.size()) / 2, cashShown}}))
+        << s.Dump();
+    EXPECT_EQ(s.At(29, 3).fg, 14);
+    EXPECT_EQ(s.At(35, 4).fg, 5);
+  }
+  call.Keys("Y");
+
+  ASSERT_TRUE(call.WaitFor("the top ten", TopTenShown));
+  {
+    const Screen s = call.Shown();
+    EXPECT_TRUE(s.RowContains(2, "Top Ten Players")) << s.Dump();
+    EXPECT_EQ(s.Row(6), e2e::RowWith({{18, "1. " + Fit(kPlayer, 30) + cashShown}})) << s.Dump();
+    const std::string zero = std::string(cashShown.size() - 2, ' ') + "$0";
+    for (int k = 2; k <= 9; ++k)
+      EXPECT_EQ(s.Row(5 + k), e2e::RowWith({{18, std::to_string(k) + ". " + Fit("", 30) + zero}}))
+          << s.Dump();
+    EXPECT_EQ(s.Row(15), e2e::RowWith({{17, "10. " + Fit("", 30) + zero}})) << s.Dump();
+  }
+  call.Keys("\r");
+
+  ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+  {
+    const Screen s = call.Shown();
+    // The thanks keep the colour of the top ten's prompt.
+    EXPECT_EQ(s.Row(3), e2e::RowWith({{23, "Thank you for Playing Talvo Poker"}})) << s.Dump();
+    EXPECT_EQ(s.At(23, 3).fg, 14);
+    EXPECT_EQ(s.At(21, 5).fg, 12);
+    EXPECT_EQ(s.At(39, 5).fg, 10);
+    EXPECT_EQ(s.At(47, 5).fg, 12);
+  }
+  EXPECT_EQ(call.Exit(), 0);
+
+  SCOPED_TRACE("cards " + HandText(drawn));
+  EXPECT_EQ(harness::Printable(install.Read("poker.dat")),
+            harness::Printable(kSentinel + RecordBytes({kPlayer, "01/07/26", cash, 1, 0})));
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile({{kPlayer, cash},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0},
+                                                    {" ", 0}}));
+  EXPECT_EQ(install.Read("Hscore.dat"), kPlayer + "\r\n01/07/26\r\n" + ScoreText(cash) + "\r\n");
+  EXPECT_EQ(install.Read("reset.dat"), "01-05-26\r\n");
+
+  for (const std::string& path : {install.AnsiBulletin(), install.MonoBulletin()}) {
+    SCOPED_TRACE(path);
+    const std::string text = install.Read(fs::path(path).filename());
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 22u) << harness::Printable(text);
+    EXPECT_EQ(lines[0], "@MOREOFF@");
+  }
+  const std::vector<std::string> mono = Lines(install.Read("poker.asc"));
+  ASSERT_EQ(mono.size(), 22u);
+  EXPECT_EQ(mono[6], std::string(20, ' ') + "1.  " + Fit(kPlayer, 30) + cashShown);
+  const std::string high = kPlayer + " with a Score of " + cashShown;
+  EXPECT_EQ(mono[19], std::string((80 - high.size()) / 2, ' ') + high);
+
+  // Wednesday is day 3: Tuesday's file was made empty as yesterday's, and a
+  // hand that paid became today's top hand at once.
+  EXPECT_EQ(install.Read("2.dat"), "");
+  if (payoff > 0) {
+    std::string topHand = kPlayer + "\r\n" + ScoreText(payoff) + "\r\n";
+    for (const Card& c : drawn) topHand += std::to_string(c.number()) + "\r\n";
+    EXPECT_EQ(install.Read("3.dat"), topHand);
+  } else {
+    EXPECT_FALSE(install.Has("3.dat"));
+  }
+  // Every file was replaced whole: no temporary file is left behind.
+  std::vector<std::string> files = {"2.dat",     "DOOR.SYS",   "Hscore.dat", "Poker.cfg",
+                                    "Sysop.cfg", "TopTen.dat", "poker.asc",  "poker.ans",
+                                    "poker.dat", "ptable.dat", "reset.dat",  "wpoker.dat"};
+  if (payoff > 0) files.push_back("3.dat");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(install.Files(), files);
+}
+
+// A caller with nothing left: the broke message, no round box; the list
+// loses the caller's entry and, with no high score yet, there is no high
+// score screen.
+TEST(WholeCall, ABrokeCallerGoesStraightToTheGoodbye) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  install.Write("poker.dat", PlayerFile({{"KOV", "", 0, 0, 0}, {kPlayer, "01/06/26", 0, 2, 0}}));
+  install.Write("TopTen.dat", TopTenFile(WithBlanks({{"Other Player", 800}, {kPlayer, 500}})));
+  Call call(install, kWednesday);
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+  STEP(
+      call, "the broke message",
+      [](const Screen& s) {
+        return AtEnterPrompt(s) &&
+               s.HasText(13, 16, "BankAccount 0. Try again Monday                    ");
+      },
+      "\r");
+  ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(call.Bytes().find("Would you like to Play Another Round"), std::string::npos);
+  EXPECT_EQ(call.Bytes().find("Alltime High Score By"), std::string::npos);
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/07/26", 0, 1, 0});
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{"Other Player", 800}, {"  ", 0}})));
+}
+
+// A caller who hangs up in the middle of the game leaves no trace.
+TEST(WholeCall, AHangUpSavesNothing) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Call call(install, kWednesday);
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+  STEP(call, "the wager prompt", WagerPromptShown, "0\r");
+  STEP(call, "the deal", DealShown, "D");
+  STEP(call, "the result", ResultShown, "\r");
+  ASSERT_TRUE(call.WaitFor("the next wager prompt", WagerPromptShown));
+  call.HangUp();
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(install.Read("poker.dat"), kSentinel);
+  for (const char* name : {"TopTen.dat", "Hscore.dat", "poker.ans", "poker.asc", "3.dat"})
+    EXPECT_FALSE(install.Has(name)) << name;
+}
+
+// ---------------------------------------------------------------------------
+// The calendar across calls.
+
+TEST(WholeCall, SecondCallOfADaySeesItsPlayCountedAndTheThirdIsRefused) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  {
+    Call call(install, "2026-01-07 12:00:00");
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}));
+  }
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/07/26", 1000, 1, 0});
+  {
+    Call call(install, "2026-01-07 13:00:00");
+    ASSERT_NO_FATAL_FAILURE(
+        PlayShortCall(call, {"", false}, [](const std::string& what, const Screen& s) {
+          if (what == "wager") {
+            EXPECT_TRUE(s.HasText(61, 14, "Rounds Left: 0")) << s.Dump();
+          }
+        }));
+  }
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/07/26", 1000, 0, 0});
+
+  const std::string playersBefore = install.Read("poker.dat");
+  const std::string topTenBefore = install.Read("TopTen.dat");
+  Call call(install, "2026-01-07 14:00:00");
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  ASSERT_TRUE(call.WaitFor("the refusal", [](const Screen& s) {
+    return s.RowContains(5, "Please wait while " + kBbs + " Reloads...");
+  }));
+  const Screen s = call.Shown();
+  EXPECT_EQ(s.Row(3), e2e::RowWith({{19, "Sorry you have used all of our turns Today"}}))
+      << s.Dump();
+  EXPECT_EQ(s.At(19, 3).fg, 5);
+  EXPECT_EQ(s.Row(5), e2e::RowWith({{21, "Please wait while " + kBbs + " Reloads..."}}))
+      << s.Dump();
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(install.Read("poker.dat"), playersBefore);
+  EXPECT_EQ(install.Read("TopTen.dat"), topTenBefore);
+}
+
+// A caller who has used today's plays and has banked makeup days: taking one
+// lifts the refusal, declining it does not.
+TEST(WholeCall, AMakeupDayTakenLiftsTodaysRefusal) {
+  SKIP_WITHOUT_FAKETIME();
+  for (const char* answer : {"Y", "N"}) {
+    SCOPED_TRACE(answer);
+    Install install;
+    install.Write("poker.dat",
+                  PlayerFile({{"KOV", "", 0, 0, 0}, {kPlayer, "01/07/26", 700, 0, 2}}));
+    Call call(install, kWednesday);
+    STEP(call, "the welcome screen", WelcomeShown, "\r");
+    ASSERT_TRUE(call.WaitFor("the makeup offer", MakeupOfferShown));
+    EXPECT_TRUE(call.Shown().HasText(23, 5, "You have 2 Makeup Days Available."))
+        << call.Shown().Dump();
+    call.Keys(answer);
+    if (std::string(answer) == "N") {
+      ASSERT_TRUE(call.WaitFor("the refusal", [](const Screen& s) {
+        return s.RowContains(3, "Sorry you have used all of our turns Today");
+      }));
+      EXPECT_EQ(call.Exit(), 0);
+      EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                         Record{kPlayer, "01/07/26", 700, 0, 2});
+      continue;
+    }
+    STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+    ASSERT_TRUE(call.WaitFor("the wager prompt", WagerPromptShown));
+    EXPECT_TRUE(call.Shown().HasText(61, 14, "Rounds Left: 1")) << call.Shown().Dump();
+    EXPECT_EQ(call.Shown().Text(59, 17, 10), "      $700") << call.Shown().Dump();
+    call.Keys("Q");
+    STEP(call, "the round box", RoundBoxShown, "N");
+    STEP(call, "the high score", HighScoreShown, "N");
+    EXPECT_EQ(call.Exit(), 0);
+    // The makeup day's two plays, one of them used; one day taken off the bank.
+    EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/07/26", 700, 1, 1});
+  }
+}
+
+// The records know a caller by the first 20 characters of the name; the
+// all-time high score keeps the whole name.
+TEST(WholeCall, ALongNameIsCutInTheRecordsOnly) {
+  SKIP_WITHOUT_FAKETIME();
+  const std::string name = "Bartholomew Q. Longname";  // 23 characters
+  const std::string key = name.substr(0, 20);
+  Install install;
+  install.Caller(name);
+  {
+    Call call(install, "2026-01-07 12:00:00");
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}, [&](const std::string& what, const Screen& s) {
+      if (what == "high score") {
+        EXPECT_TRUE(s.RowContains(4, name)) << s.Dump();
+      }
+    }));
+  }
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{key, "01/07/26", 1000, 1, 0});
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{key, 1000}})));
+  EXPECT_EQ(install.Read("Hscore.dat"), name + "\r\n01/07/26\r\n" + ScoreText(1000) + "\r\n");
+
+  // The same caller again: found by the cut name.
+  Call call(install, "2026-01-07 13:00:00");
+  ASSERT_NO_FATAL_FAILURE(
+      PlayShortCall(call, {"", false}, [](const std::string& what, const Screen& s) {
+        if (what == "wager") {
+          EXPECT_TRUE(s.HasText(61, 14, "Rounds Left: 0")) << s.Dump();
+        }
+      }));
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{key, "01/07/26", 1000, 0, 0});
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{key, 1000}})));
+}
+
+TEST(WholeCall, FirstCallOfAMondayStartsTheWeekAndASecondOneDoesNot) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  install.Write("poker.dat", PlayerFile({{"KOV", "01/05/26", 1000, 2, 0},
+                                         {kPlayer, "01/09/26", 5000, 0, 3},
+                                         {"Other Player", "01/10/26", 20, 0, 1}}));
+  install.Write("reset.dat", "01/05/26");
+  install.Write(
+      "TopTen.dat",
+      TopTenFile(WithBlanks({{"Old Timer", 99999}, {kPlayer, 5000}, {"Other Player", 20}})));
+  install.Write("poker.ans", "stale\r\n");
+  install.Write("poker.asc", "stale\r\n");
+  const std::string highScore = "Big Winner\r\n12/01/25\r\n" + ScoreText(250000) + "\r\n";
+  install.Write("Hscore.dat", highScore);
+
+  {
+    Call call(install, "2026-01-12 12:00:00");
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}, [](const std::string& what, const Screen& s) {
+      if (what == "wager") {
+        EXPECT_EQ(s.Text(59, 17, 10), "    $1,000") << s.Dump();
+        EXPECT_TRUE(s.HasText(61, 14, "Rounds Left: 1")) << s.Dump();
+      }
+    }));
+  }
+  EXPECT_EQ(install.Read("reset.dat"), "01/12/26");
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "01/12/26", 1000, 2, 0},
+                     Record{kPlayer, "01/12/26", 1000, 1, 0},
+                     Record{"Other Player", "01/12/26", 1000, 2, 0});
+  // The week's list and bulletins start again; the all-time score stays.
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{kPlayer, 1000}})));
+  for (const char* bulletin : {"poker.ans", "poker.asc"}) {
+    const std::vector<std::string> lines = Lines(install.Read(bulletin));
+    ASSERT_EQ(lines.size(), 22u) << bulletin;
+    EXPECT_EQ(lines[0], "@MOREOFF@");
+  }
+  EXPECT_EQ(install.Read("Hscore.dat"), highScore);
+
+  install.Caller("Other Player");
+  {
+    Call call(install, "2026-01-12 13:00:00");
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}));
+  }
+  EXPECT_EQ(install.Read("reset.dat"), "01/12/26");
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "01/12/26", 1000, 2, 0},
+                     Record{kPlayer, "01/12/26", 1000, 1, 0},
+                     Record{"Other Player", "01/12/26", 1000, 1, 0});
+  EXPECT_EQ(install.Read("TopTen.dat"),
+            TopTenFile(WithBlanks({{kPlayer, 1000}, {"Other Player", 1000}})));
+}
+
+TEST(WholeCall, FirstCallEverOnAMondayFindsNobodyToReset) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Call call(install, "2026-01-12 12:00:00");
+  ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}));
+  EXPECT_EQ(install.Read("reset.dat"), "01/12/26");
+  EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/12/26", 1000, 1, 0});
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{kPlayer, 1000}})));
+}
+
+// Calls on days other than Monday: whether the week is reset, and the
+// makeup days the caller is offered.
+TEST(WholeCall, DaysAfterMondayResetOnlyWhenTheWeeksResetIsMissing) {
+  SKIP_WITHOUT_FAKETIME();
+  struct Case {
+    const char* name;
+    std::string when;
+    std::string resetBefore;
+    Record callerBefore;
+    std::string offer;  // row 5 of the makeup offer; empty: none
+    std::string ask;    // and row 7
+    std::string answer;
+    std::string roundsLeft;
+    std::string cashShown;
+    std::string resetAfter;
+    std::string othersDate;  // the other records' date after the call
+    Record callerAfter;
+  };
+  const Record sentinel{"KOV", "01/05/26", 1000, 2, 0};
+  const Record other{"Other Player", "01/06/26", 20, 0, 1};
+  const Case cases[] = {
+      {"Wednesday after a Monday nobody called",
+       "2026-01-14 12:00:00",
+       "01/05/26",
+       {kPlayer, "01/09/26", 3000, 0, 0},
+       "You have 2 Makeup Days Available.",
+       "Would you like to use One Now? ",
+       "Y",
+       "Rounds Left: 3",
+       "    $1,000",
+       "01-12-26",
+       "01-14-26",
+       {kPlayer, "01/14/26", 1000, 3, 1}},
+      {"Sunday in the week of the Monday before it",
+       "2026-01-11 12:00:00",
+       "01/05/26",
+       {kPlayer, "01/10/26", 4321, 1, 0},
+       "",
+       "",
+       "",
+       "Rounds Left: 1",
+       "    $4,321",
+       "01/05/26",
+       "",
+       {kPlayer, "01/11/26", 4321, 1, 0}},
+      {"Tuesday after a week nobody called",
+       "2026-01-20 12:00:00",
+       "01/05/26",
+       {kPlayer, "01/09/26", 3000, 0, 0},
+       "You have 1 Makeup Day Available. ",
+       "Would you like to use it Now? ",
+       "N",
+       "Rounds Left: 1",
+       "    $1,000",
+       "01-19-26",
+       "01-20-26",
+       {kPlayer, "01/20/26", 1000, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install install;
+    install.Write("poker.dat", PlayerFile({sentinel, c.callerBefore, other}));
+    install.Write("reset.dat", c.resetBefore);
+    const std::vector<std::pair<std::string, int64_t>> listed = {
+        {"Old Timer", 99999}, {kPlayer, c.callerBefore.cash}, {"Other Player", 20}};
+    install.Write("TopTen.dat", TopTenFile(WithBlanks(listed)));
+
+    Call call(install, c.when);
+    PlayShortCall(call, {c.answer, true}, [&](const std::string& what, const Screen& s) {
+      if (what == "makeup") {
+        EXPECT_EQ(s.Row(5), e2e::RowWith({{23, c.offer}})) << s.Dump();
+        EXPECT_EQ(s.At(32, 5).fg, 13);
+        EXPECT_EQ(s.Row(7), e2e::RowWith({{static_cast<int>(80 - c.ask.size()) / 2, c.ask}}))
+            << s.Dump();
+      }
+      if (what == "wager") {
+        EXPECT_TRUE(s.HasText(61, 14, c.roundsLeft)) << s.Dump();
+        EXPECT_EQ(s.Text(59, 17, 10), c.cashShown) << s.Dump();
+      }
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+
+    EXPECT_EQ(install.Read("reset.dat"), c.resetAfter);
+    if (c.othersDate.empty()) {
+      EXPECT_PLAYER_FILE(install, sentinel, c.callerAfter, other);
+    } else {
+      EXPECT_PLAYER_FILE(install, Record{"KOV", c.othersDate, 1000, 2, 0}, c.callerAfter,
+                         Record{"Other Player", c.othersDate, 1000, 2, 0});
+    }
+    // The week's list is never started again on these days.
+    EXPECT_EQ(install.Read("TopTen.dat"),
+              TopTenFile(WithBlanks(
+                  {{"Old Timer", 99999}, {kPlayer, c.callerAfter.cash}, {"Other Player", 20}})));
+  }
+}
+
+TEST(WholeCall, YesterdaysTopHandIsShownAndTheDayBeforeIsDeleted) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  // Tuesday: yesterday is Monday's 1.dat, the day before is Sunday's 7.dat.
+  const std::string monday =
+      "Lucky Lou\r\n" + ScoreText(1250) + "\r\n13\r\n26\r\n39\r\n52\r\n9\r\n";
+  install.Write("1.dat", monday);
+  install.Write("6.dat", "Saturday\r\n" + ScoreText(5) + "\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+  install.Write("7.dat", "Sunday\r\n" + ScoreText(5) + "\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+
+  Call call(install, "2026-01-13 12:00:00");
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+  const Screen s = call.Shown();
+  std::array<Card, 5> hand{};
+  ASSERT_TRUE(ReadHand(s, {7, 21, 35, 49, 63}, hand));
+  EXPECT_EQ(HandText(hand), "AH AD AS AC TH ");
+  EXPECT_EQ(s.Row(11), e2e::RowWith({{33, "(Actual Hand)"}})) << s.Dump();
+  EXPECT_EQ(s.At(33, 11).fg, 8);
+  EXPECT_EQ(s.Row(13), e2e::RowWith({{32, "was by Lucky Lou"}})) << s.Dump();
+  // The colour the welcome's prompt left, back after the grey note.
+  EXPECT_EQ(s.At(30, 2).fg, 14);
+  EXPECT_EQ(s.At(32, 13).fg, 14);
+  EXPECT_EQ(s.Row(14), e2e::RowWith({{28, "With a Payoff of $1,250"}})) << s.Dump();
+  call.Keys("\r");
+  STEP(call, "the wager prompt", WagerPromptShown, "Q");
+  STEP(call, "the round box", RoundBoxShown, "N");
+  STEP(call, "the high score", HighScoreShown, "N");
+  EXPECT_EQ(call.Exit(), 0);
+
+  EXPECT_FALSE(install.Has("7.dat"));
+  EXPECT_EQ(install.Read("1.dat"), monday);
+  EXPECT_TRUE(install.Has("6.dat"));
+  EXPECT_FALSE(install.Has("2.dat"));
+}
+
+// ---------------------------------------------------------------------------
+// The caller's screen and the sysop's.
+
+// The caller's end of a serial line: the master of a pseudo-terminal pair
+// whose slave the door opens as its port. Everything the door sends is
+// collected from the start.
+class CallerLine {
+ public:
+  CallerLine() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+      throw std::runtime_error("posix_openpt");
+    name_ = ptsname(master_);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Held open so that the master stays readable before the door opens the
+    // line and after it has gone; raw, so that nothing is echoed meanwhile.
+    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) throw std::runtime_error("open slave");
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave_, TCSANOW, &mode);
+    reader_ = std::thread([this] { ReadLoop(); });
+  }
+  ~CallerLine() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    close(slave_);
+  }
+  CallerLine(const CallerLine&) = delete;
+  CallerLine& operator=(const CallerLine&) = delete;
+
+  const std::string& Name() const { return name_; }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string Bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  void ReadLoop() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard lock(mutex_);
+      bytes_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+  std::mutex mutex_;
+  std::string bytes_;
+  std::atomic<bool> stop_ = false;
+  std::thread reader_;
+};
+
+// The first cells of the output window (rows 1 to 23) in which the two
+// screens differ, by glyph, colours (bold read as bright) and blink; empty
+// when they are the same.
+std::string WindowDifferences(const Screen& local, const Screen& caller) {
+  std::ostringstream out;
+  int reported = 0;
+  auto describe = [](const Cell& c) {
+    std::ostringstream d;
+    d << "U+" << std::hex << static_cast<uint32_t>(c.code) << std::dec << " "
+      << e2e::BrightForeground(c) << "/" << c.bg << (c.blink ? " blink" : "");
+    return d.str();
+  };
+  for (int y = 1; y <= 23 && reported < 8; ++y)
+    for (int x = 1; x <= harness::kColumns && reported < 8; ++x) {
+      const Cell& l = local.At(x, y);
+      const Cell& c = caller.At(x, y);
+      if (l.code != c.code || e2e::BrightForeground(l) != e2e::BrightForeground(c) ||
+          l.bg != c.bg || l.blink != c.blink) {
+        out << "cell " << x << "," << y << ": local " << describe(l) << ", caller " << describe(c)
+            << "\n";
+        ++reported;
+      }
+    }
+  return out.str();
+}
+
+TEST(WholeCall, CallerSeesEveryScreenAsTheSysopDoes) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  // Wednesday: Tuesday's hand is yesterday's.
+  install.Write("2.dat", "Lucky Lou\r\n" + ScoreText(1250) + "\r\n1\r\n22\r\n30\r\n43\r\n52\r\n");
+  CallerLine line;
+  harness::Options options;
+  options.program = POKERDOOR_PATH;
+  options.args = {"Poker.cfg", "--port=" + line.Name()};
+  options.stdio = harness::Stdio::kConsole;
+  options.workdir = install.dir.Path();
+  options.clock = harness::FakeClock{kWednesday, 1};
+  harness::Process door(options);
+  e2e::CallerScreen screen;
+
+  // Waits for the screen at the caller's end, then for the same rows 1 to 23
+  // on the sysop's console, and answers with the keys.
+  auto same = [&](const std::string& what, const std::function<bool(const Screen&)>& shown,
+                  const std::string& keys) -> testing::AssertionResult {
+    testing::AssertionResult seen = WaitForCallerScreen(
+        screen, [&] { return line.Bytes(); }, [&] { return door.Running(); }, what, shown);
+    if (!seen) return seen;
+    const Screen caller = screen.Get();
+    if (!door.WaitForScreen(
+            [&](const Screen& local) { return WindowDifferences(local, caller).empty(); })) {
+      const Screen local = door.GetScreen();
+      return testing::AssertionFailure() << what << ": the screens differ:\n"
+                                         << WindowDifferences(local, caller) << "local:\n"
+                                         << local.Dump() << "caller:\n"
+                                         << caller.Dump();
+    }
+    line.Send(keys);
+    return testing::AssertionSuccess();
+  };
+
+  ASSERT_TRUE(same("the welcome screen", WelcomeShown, "\r"));
+  ASSERT_TRUE(same("yesterday's top hand", YesterdayShown, "\r"));
+  ASSERT_TRUE(same("the wager prompt", WagerPromptShown, "P"));
+  ASSERT_TRUE(same("the payoff odds", OddsShown, "\r"));
+  ASSERT_TRUE(same("the panel drawn again", PanelRedrawn, "5\r"));
+  ASSERT_TRUE(same("the deal", DealShown, "13D"));
+  ASSERT_TRUE(same("the result", ResultShown, "\r"));
+  ASSERT_TRUE(same("the next wager prompt", WagerPromptShown, "Q"));
+  ASSERT_TRUE(same("the round box", RoundBoxShown, "N"));
+  ASSERT_TRUE(same("the high score", HighScoreShown, "Y"));
+  ASSERT_TRUE(same("the top ten", TopTenShown, "\r"));
+  ASSERT_TRUE(same("the goodbye", GoodbyeShown, ""));
+  EXPECT_EQ(door.WaitExit(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged data files: the call goes on where the file can be read, and
+// ends with the error's code where it cannot; never a crash or a hang.
+
+TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
+  SKIP_WITHOUT_FAKETIME();
+  const std::string badCards =
+      "Lucky Lou\r\n" + ScoreText(1250) + "\r\n0\r\n53\r\nab\r\n-1\r\n52\r\n";
+  const std::string today = "01/07/26";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::function<void(Call&)> walk;
+    int exitCode;
+    std::function<void(const Install&, Call&)> after;
+  };
+  const Case cases[] = {
+      {"poker.dat with a partial last record",
+       {{"poker.dat", kSentinel + std::string(20, '\x7f')}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [&](const Install& install, Call&) {
+         // The new record takes the place of the partial one.
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 1000, 1, 0});
+       }},
+      {"poker.dat of 10 bytes",
+       {{"poker.dat", "0123456789"}},
+       [](Call&) {},
+       100,
+       [](const Install& install, Call& call) {
+         EXPECT_EQ(install.Read("poker.dat"), "0123456789");
+         EXPECT_FALSE(call.Shown().RowContains(14, "Version 2.01")) << call.Shown().Dump();
+       }},
+      {"negative cash in the caller's record",
+       {{"poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", -500, 2, 0})},
+        {"Hscore.dat", "Big Winner\r\n12/01/25\r\n" + ScoreText(250000) + "\r\n"}},
+       [](Call& call) {
+         STEP(call, "the welcome screen", WelcomeShown, "\r");
+         STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+         ASSERT_TRUE(call.WaitFor("the broke message", [](const Screen& s) {
+           return AtEnterPrompt(s) && s.HasText(13, 16, "BankAccount 0. Try again Monday");
+         }));
+         const Cell& message = call.Shown().At(13, 16);
+         EXPECT_EQ(e2e::BrightForeground(message), 15);
+         EXPECT_EQ(message.bg, 1);
+         EXPECT_TRUE(message.blink);
+         call.Keys("\r");
+         // No round box: straight to the closing.
+         STEP(call, "the high score", HighScoreShown, "Y");
+         ASSERT_TRUE(call.WaitFor("the top ten", TopTenShown));
+         EXPECT_EQ(call.Shown().Row(15), e2e::RowWith({{17, "10. " + Fit(kPlayer, 30) + "$-500"}}))
+             << call.Shown().Dump();
+         call.Keys("\r");
+         ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+       },
+       0,
+       [&](const Install& install, Call&) {
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, -500, 1, 0});
+       }},
+      {"TopTen.dat with letters in an amount",
+       {{"TopTen.dat", " \r\nabc\r\n"}},
+       [](Call& call) {
+         STEP(call, "the welcome screen", WelcomeShown, "\r");
+         STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+         STEP(call, "the wager prompt", WagerPromptShown, "Q");
+         STEP(call, "the round box", RoundBoxShown, "N");
+       },
+       106,
+       [&](const Install& install, Call& call) {
+         EXPECT_EQ(install.Read("TopTen.dat"), " \r\nabc\r\n");
+         // The player was saved before the list was read.
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 1000, 1, 0});
+         EXPECT_FALSE(call.Shown().RowContains(15, "View Top Ten")) << call.Shown().Dump();
+       }},
+      {"Hscore.dat with letters in the amount",
+       {{"Hscore.dat", "Someone\r\n01/01/26\r\nlots\r\n"}},
+       [](Call& call) {
+         PlayShortCall(call, {}, [](const std::string& what, const Screen& s) {
+           if (what == "high score") {
+             EXPECT_EQ(s.Row(4), e2e::RowWith({{35, kPlayer}})) << s.Dump();
+           }
+         });
+       },
+       0,
+       [&](const Install& install, Call&) {
+         EXPECT_EQ(install.Read("Hscore.dat"),
+                   kPlayer + "\r\n" + today + "\r\n" + ScoreText(1000) + "\r\n");
+       }},
+      {"a top hand with card numbers outside 1 to 52",
+       {{"2.dat", badCards}},
+       [](Call& call) {
+         STEP(call, "the welcome screen", WelcomeShown, "\r");
+         ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+         const Screen s = call.Shown();
+         for (int x : {7, 21, 35, 49})
+           for (int y = 4; y <= 10; ++y)
+             EXPECT_EQ(s.Text(x, y, 11), std::string(11, ' ')) << x << "," << y << s.Dump();
+         EXPECT_EQ(CardAt(s, 63, 4)->number(), 52) << s.Dump();
+         EXPECT_TRUE(s.RowContains(13, "was by Lucky Lou")) << s.Dump();
+         call.Keys("\r");
+         STEP(call, "the wager prompt", WagerPromptShown, "Q");
+         STEP(call, "the round box", RoundBoxShown, "N");
+         STEP(call, "the high score", HighScoreShown, "N");
+         ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+       },
+       0,
+       [&](const Install& install, Call&) { EXPECT_EQ(install.Read("2.dat"), badCards); }},
+      {"Sysop.cfg with a line of 100,000 characters and $FFFF",
+       {{"Sysop.cfg", "2\r\n" + std::string(100000, '7') +
+                          "\r\npoker.ans\r\npoker.asc\r\n"
+                          "$FFFF\r\n$FFFF\r\n"}},
+       [](Call& call) {
+         ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+         const Screen s = call.Shown();
+         // The long line is cut at 255 characters and the rest of it
+         // skipped: the lines after it keep their places. -1 names no rule.
+         EXPECT_EQ(s.Row(16), e2e::RowWith({{33, "The Sysop has set Payoff to"}})) << s.Dump();
+         EXPECT_TRUE(s.HasText(22, 17, "Makeup Days Enabled. Maximum set to $FFFF")) << s.Dump();
+         call.Keys("\r");
+         STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+         // The low 16 bits of 255 sevens.
+         ASSERT_TRUE(call.WaitFor("the wager prompt", WagerPromptShown));
+         EXPECT_TRUE(call.Shown().HasText(4, 14, "7281")) << call.Shown().Dump();
+         call.Keys("Q");
+         STEP(call, "the round box", RoundBoxShown, "N");
+         STEP(call, "the high score", HighScoreShown, "N");
+         ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+       },
+       0,
+       [](const Install& install, Call&) {
+         EXPECT_EQ(Lines(install.Read("poker.ans")).size(), 22u);
+       }},
+      {"Sysop.cfg without bulletin paths",
+       {{"Sysop.cfg", "2\r\n3\r\n\r\n\r\n9\r\n2\r\n"}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [](const Install& install, Call& call) {
+         // No bulletin is written, and none goes down the caller's line.
+         EXPECT_EQ(call.Bytes().find("@MOREOFF@"), std::string::npos);
+         EXPECT_EQ(call.Bytes().find("TALVO Poker"), std::string::npos);
+         EXPECT_FALSE(install.Has("poker.ans"));
+         EXPECT_FALSE(install.Has("poker.asc"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install install;
+    for (const auto& [name, bytes] : c.files) install.Write(name, bytes);
+    Call call(install, kWednesday);
+    c.walk(call);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(call.Exit(), c.exitCode);
+    c.after(install, call);
+  }
+}
+
+}  // namespace
