@@ -630,6 +630,8 @@ TEST(WholeCall, ABrokeCallerGoesStraightToTheGoodbye) {
   EXPECT_EQ(call.Bytes().find("Alltime High Score By"), std::string::npos);
   EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0}, Record{kPlayer, "01/07/26", 0, 1, 0});
   EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{"Other Player", 800}, {"  ", 0}})));
+  // A new high-score file that nobody has beaten yet.
+  EXPECT_EQ(install.Read("Hscore.dat"), "\r\n\r\n0\r\n");
 }
 
 // A caller who hangs up in the middle of the game leaves no trace.
@@ -1168,6 +1170,25 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
          EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
                             Record{kPlayer, today, 1000, 1, 0});
          EXPECT_FALSE(call.Shown().RowContains(15, "View Top Ten")) << call.Shown().Dump();
+       }},
+      {"TopTen.dat of two lines",
+       {{"TopTen.dat", "Old Timer\r\n" + ScoreText(99) + "\r\n"}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [](const Install& install, Call&) {
+         // The missing entries read as empty names with nothing.
+         std::vector<std::pair<std::string, int64_t>> entries = {{kPlayer, 1000},
+                                                                 {"Old Timer", 99}};
+         while (entries.size() < 10) entries.emplace_back("", 0);
+         EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(entries));
+       }},
+      {"a top hand with letters in the payoff",
+       {{"2.dat", "Lucky Lou\r\nplenty\r\n1\r\n2\r\n3\r\n4\r\n5\r\n"}},
+       [](Call& call) { STEP(call, "the welcome screen", WelcomeShown, "\r"); },
+       106,
+       [](const Install& install, Call& call) {
+         EXPECT_FALSE(call.Shown().RowContains(2, "Yesterday's Top  Hand")) << call.Shown().Dump();
+         EXPECT_EQ(install.Read("poker.dat"), kSentinel);
        }},
       {"Hscore.dat with letters in the amount",
        {{"Hscore.dat", "Someone\r\n01/01/26\r\nlots\r\n"}},
