@@ -100,6 +100,13 @@ class CallerScreen {
   size_t fed_ = 0;    // bytes fed so far, for Catch
 };
 
+// The whole of what a caller was sent, rendered.
+inline harness::Screen RenderCallerScreen(std::string_view bytes) {
+  CallerScreen screen;
+  screen.Feed(bytes);
+  return screen.Get();
+}
+
 // The foreground of a cell with bold read as the bright bit, so that cells
 // from either end compare through one mapping.
 inline int BrightForeground(const harness::Cell& c) {

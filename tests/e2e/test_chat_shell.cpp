@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/e2e/caller_line.h"
 #include "tests/e2e/probe.h"
 
 using harness::Cell;
@@ -59,173 +60,6 @@ const std::string kDroppedToDos = e2e::kYellow + e2e::kGrey + "\r\n" + e2e::kYel
 
 // ---------------------------------------------------------------------------
 // The caller's terminal.
-
-// Renders what the caller was sent the way a BBS caller's ANSI terminal
-// shows it: code page 437 glyphs (the control codes the door does not use as
-// such included), a form feed clears the screen and ESC[2J also homes the
-// cursor, as ANSI.SYS does. Bold is the PC's bright bit, so it is folded into
-// the foreground colour: cells read like the local console's.
-Screen RenderCallerScreen(const std::string& bytes) {
-  std::string input;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    if (b == 0x0C) {
-      input += "\x1b[2J\x1b[H";
-    } else if (bytes.compare(i, 4, "\x1b[2J") == 0) {
-      input += "\x1b[2J\x1b[H";
-      i += 3;
-    } else if (b >= 0x80 || (b < 0x20 && b != 0x00 && b != 0x07 && b != 0x08 && b != 0x09 &&
-                             b != 0x0A && b != 0x0D && b != 0x1B)) {
-      input += platform::Cp437ToUtf8(b);
-    } else {
-      input += static_cast<char>(b);
-    }
-  }
-  VTerm* vt = vterm_new(harness::kRows, harness::kColumns);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* vscreen = vterm_obtain_screen(vt);
-  vterm_screen_reset(vscreen, 1);
-  vterm_input_write(vt, input.data(), input.size());
-  constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  auto pc = [&](const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
-      return foreground ? 7 : 0;
-    if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx >= 16) return -1;
-    return kPcOfAnsi[colour.indexed.idx & 7] | (colour.indexed.idx & 8);
-  };
-  Screen s;
-  for (int y = 0; y < harness::kRows; ++y)
-    for (int x = 0; x < harness::kColumns; ++x) {
-      VTermScreenCell vc{};
-      vterm_screen_get_cell(vscreen, VTermPos{y, x}, &vc);
-      Cell& c = s.cells[static_cast<size_t>(y * harness::kColumns + x)];
-      c.code = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
-      const int cp = platform::UnicodeToCp437(c.code);
-      c.ch = cp >= 0 ? static_cast<uint8_t>(cp) : static_cast<uint8_t>('?');
-      c.fg = pc(vc.fg, true);
-      c.bg = pc(vc.bg, false);
-      if (vc.attrs.bold != 0 && c.fg >= 0 && c.fg < 8) c.fg += 8;
-      c.bold = false;
-      c.blink = vc.attrs.blink != 0;
-      c.reverse = vc.attrs.reverse != 0;
-    }
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  s.cursorX = cursor.col + 1;
-  s.cursorY = cursor.row + 1;
-  vterm_free(vt);
-  return s;
-}
-
-// The caller's end of the line: the master of a pseudo-terminal pair whose
-// slave the door opens as its serial port. Everything the door sends is
-// collected from the start.
-class CallerLine {
- public:
-  CallerLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-      throw std::runtime_error("posix_openpt");
-    name_ = ptsname(master_);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // Held open so that the master stays readable before the door opens the
-    // line and after it has gone; raw, so that nothing is echoed meanwhile.
-    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) throw std::runtime_error("open slave");
-    termios mode{};
-    tcgetattr(slave_, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(slave_, TCSANOW, &mode);
-    reader_ = std::thread([this] { ReadLoop(); });
-  }
-  ~CallerLine() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    reader_.join();
-    close(master_);
-    close(slave_);
-  }
-  CallerLine(const CallerLine&) = delete;
-  CallerLine& operator=(const CallerLine&) = delete;
-
-  const std::string& Name() const { return name_; }
-
-  void Send(std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else {
-        pollfd p{master_, POLLOUT, 0};
-        if (poll(&p, 1, static_cast<int>(harness::kTimeout.count())) <= 0) return;
-      }
-    }
-  }
-
-  std::string Bytes() {
-    std::lock_guard lock(mutex_);
-    return bytes_;
-  }
-
-  bool WaitForBytes(const std::function<bool(const std::string&)>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, harness::kTimeout, [&] { return done(bytes_); });
-  }
-  // Waits until the caller has been sent exactly these bytes (or, with
-  // more, bytes that begin with them).
-  testing::AssertionResult WaitForExactly(const std::string& expected, bool more = false) {
-    if (WaitForBytes([&](const std::string& b) {
-          return more ? b.compare(0, expected.size(), expected) == 0 : b == expected;
-        }))
-      return testing::AssertionSuccess();
-    const std::string got = Bytes();
-    size_t same = 0;
-    while (same < got.size() && same < expected.size() && got[same] == expected[same]) ++same;
-    const size_t from = same > 30 ? same - 30 : 0;
-    return testing::AssertionFailure()
-           << "the caller's bytes differ after " << same << " of them\n  got:      "
-           << harness::Printable(got.substr(from, 300))
-           << "\n  expected: " << harness::Printable(expected.substr(from, 300));
-  }
-
-  Screen GetScreen() { return RenderCallerScreen(Bytes()); }
-  bool WaitForScreen(const std::function<bool(const Screen&)>& predicate) {
-    return WaitForBytes([&](const std::string& b) { return predicate(RenderCallerScreen(b)); });
-  }
-
- private:
-  void ReadLoop() {
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (stop_) return;
-      }
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
-      char buffer[4096];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      {
-        std::lock_guard lock(mutex_);
-        bytes_.append(buffer, static_cast<size_t>(n));
-      }
-      changed_.notify_all();
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string bytes_;
-  bool stop_ = false;
-  std::thread reader_;
-};
 
 // ---------------------------------------------------------------------------
 // A call: the door started as the BBS starts it, with the caller on a line
@@ -259,7 +93,7 @@ struct Call {
   }
 
   TempDir dir;
-  CallerLine line;
+  e2e::CallerLine line;
   std::unique_ptr<Process> door;
 };
 

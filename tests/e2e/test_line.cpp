@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/caller_line.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
@@ -27,77 +28,6 @@ using namespace std::literals;
 namespace {
 
 const std::string kCarrierMessage = "Loss of Carrier Detected!  Returning to BBS!";
-
-// The caller's end of a pseudo-terminal pair: the test holds the master,
-// the door opens the slave by its name as it would a serial port.
-class CallerPty {
- public:
-  CallerPty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-      throw std::runtime_error("posix_openpt");
-    name_ = ptsname(master_);
-    // The door must not inherit either end: a master left open in it
-    // would keep the caller "connected" after the test hangs up.
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // Holding the slave open keeps the line's settings readable and the
-    // master readable before the door opens it and after it has gone.
-    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) throw std::runtime_error("open slave");
-    // A serial port hangs up on close by default; a pty does not unless
-    // told to. The door must turn it off.
-    termios mode{};
-    tcgetattr(slave_, &mode);
-    mode.c_cflag |= HUPCL;
-    tcsetattr(slave_, TCSANOW, &mode);
-    tcgetattr(master_, &before_);
-  }
-  ~CallerPty() {
-    HangUp();
-    if (slave_ >= 0) close(slave_);
-  }
-  CallerPty(const CallerPty&) = delete;
-  CallerPty& operator=(const CallerPty&) = delete;
-
-  const std::string& SlaveName() const { return name_; }
-  termios ModeBefore() const { return before_; }
-  termios Mode() const {
-    termios mode{};
-    tcgetattr(master_, &mode);
-    return mode;
-  }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // Reads what the door has sent until the text has come.
-  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = harness::kTimeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (received_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-        char buffer[4096];
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) received_.append(buffer, static_cast<size_t>(n));
-      }
-    }
-    return true;
-  }
-  const std::string& Received() const { return received_; }
-  // The caller hangs up.
-  void HangUp() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-  termios before_{};
-  std::string received_;
-};
 
 // A door configuration and a DOOR.SYS for a caller on COM1 at the speed.
 void WriteCall(const TempDir& dir, const std::string& speed, const std::string& locked = "0") {
@@ -150,14 +80,14 @@ TEST(DeviceLine, CallerGetsExactlyTheDoorsBytesOnARawLineThatIsNeverHungUp) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteCall(dir, c.dropSpeed, c.locked);
-    CallerPty caller;
+    e2e::CallerLine caller(e2e::CallerLine::Prepared::kLikeASerialPort);
     ASSERT_TRUE(caller.ModeBefore().c_cflag & HUPCL);
     ASSERT_TRUE(caller.ModeBefore().c_lflag & ICANON);
-    Process door(Door(dir, c.console, {"--port=" + caller.SlaveName(), "Poker.cfg"},
+    Process door(Door(dir, c.console, {"--port=" + caller.Name(), "Poker.cfg"},
                       "caller,keys,writeln:bye"));
     const std::string started =
         "[started][John Smith|" + std::string(c.dropSpeed) + "|1|45|30|ansi|John]";
-    ASSERT_TRUE(caller.WaitFor(started)) << harness::Printable(caller.Received());
+    ASSERT_TRUE(caller.WaitFor(started)) << harness::Printable(caller.Bytes());
 
     const termios mode = caller.Mode();
     EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
@@ -169,12 +99,12 @@ TEST(DeviceLine, CallerGetsExactlyTheDoorsBytesOnARawLineThatIsNeverHungUp) {
 
     // CR and LF pass untranslated both ways.
     caller.Send("a\r\n");
-    ASSERT_TRUE(caller.WaitFor("[61][0D][0A]")) << harness::Printable(caller.Received());
+    ASSERT_TRUE(caller.WaitFor("[61][0D][0A]")) << harness::Printable(caller.Bytes());
     caller.Send("q");
     EXPECT_EQ(door.WaitExit(), 0);
     ASSERT_TRUE(caller.WaitFor("bye" + e2e::kGrey + "\r\n" + e2e::kGrey + e2e::kGrey))
-        << harness::Printable(caller.Received());
-    EXPECT_EQ(harness::Printable(caller.Received()),
+        << harness::Printable(caller.Bytes());
+    EXPECT_EQ(harness::Printable(caller.Bytes()),
               harness::Printable(started + "[61][0D][0A][71]bye" + e2e::kGrey + "\r\n" +
                                  e2e::kGrey + e2e::kGrey));
     EXPECT_EQ(caller.Mode().c_cflag & HUPCL, 0u) << "HUPCL put back at exit";
@@ -191,10 +121,10 @@ TEST(DeviceLine, CallerHangingUpEndsAKeyWaitAtOnce) {
   // timeout comes from the hang-up.
   TempDir dir;
   WriteCall(dir, "19200");
-  CallerPty caller;
-  Process door(Door(dir, Stdio::kConsole, {"--port=" + caller.SlaveName(), "Poker.cfg"},
+  e2e::CallerLine caller(e2e::CallerLine::Prepared::kLikeASerialPort);
+  Process door(Door(dir, Stdio::kConsole, {"--port=" + caller.Name(), "Poker.cfg"},
                     "write:ready,key,write:after"));
-  ASSERT_TRUE(caller.WaitFor("ready")) << harness::Printable(caller.Received());
+  ASSERT_TRUE(caller.WaitFor("ready")) << harness::Printable(caller.Bytes());
   ASSERT_TRUE(door.WaitForRowContains(1, "ready")) << e2e::Shown(door);
   caller.HangUp();
   EXPECT_TRUE(ConsoleShows(door, kCarrierMessage)) << e2e::Shown(door);

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/caller_line.h"
 #include "tests/e2e/caller_screen.h"
 #include "tests/e2e/probe.h"
 
@@ -956,68 +957,6 @@ TEST(WholeCall, YesterdaysTopHandIsShownAndTheDayBeforeIsDeleted) {
 // ---------------------------------------------------------------------------
 // The caller's screen and the sysop's.
 
-// The caller's end of a serial line: the master of a pseudo-terminal pair
-// whose slave the door opens as its port. Everything the door sends is
-// collected from the start.
-class CallerLine {
- public:
-  CallerLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-      throw std::runtime_error("posix_openpt");
-    name_ = ptsname(master_);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // Held open so that the master stays readable before the door opens the
-    // line and after it has gone; raw, so that nothing is echoed meanwhile.
-    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) throw std::runtime_error("open slave");
-    termios mode{};
-    tcgetattr(slave_, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(slave_, TCSANOW, &mode);
-    reader_ = std::thread([this] { ReadLoop(); });
-  }
-  ~CallerLine() {
-    stop_ = true;
-    reader_.join();
-    close(master_);
-    close(slave_);
-  }
-  CallerLine(const CallerLine&) = delete;
-  CallerLine& operator=(const CallerLine&) = delete;
-
-  const std::string& Name() const { return name_; }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  std::string Bytes() {
-    std::lock_guard lock(mutex_);
-    return bytes_;
-  }
-
- private:
-  void ReadLoop() {
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      std::lock_guard lock(mutex_);
-      bytes_.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-  std::mutex mutex_;
-  std::string bytes_;
-  std::atomic<bool> stop_ = false;
-  std::thread reader_;
-};
-
 // The first cells of the output window (rows 1 to 23) in which the two
 // screens differ, by glyph, colours (bold read as bright) and blink; empty
 // when they are the same.
@@ -1049,7 +988,7 @@ TEST(WholeCall, CallerSeesEveryScreenAsTheSysopDoes) {
   Install install;
   // Wednesday: Tuesday's hand is yesterday's.
   install.Write("2.dat", "Lucky Lou\r\n" + ScoreText(1250) + "\r\n1\r\n22\r\n30\r\n43\r\n52\r\n");
-  CallerLine line;
+  e2e::CallerLine line;
   harness::Options options;
   options.program = POKERDOOR_PATH;
   options.args = {"Poker.cfg", "--port=" + line.Name()};
