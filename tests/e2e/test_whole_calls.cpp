@@ -1076,7 +1076,7 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
          ASSERT_TRUE(call.WaitFor("the broke message", [](const Screen& s) {
            return AtEnterPrompt(s) && s.HasText(13, 16, "BankAccount 0. Try again Monday");
          }));
-         const Cell& message = call.Shown().At(13, 16);
+         const Cell message = call.Shown().At(13, 16);
          EXPECT_EQ(e2e::BrightForeground(message), 15);
          EXPECT_EQ(message.bg, 1);
          EXPECT_TRUE(message.blink);

@@ -12,7 +12,9 @@ const std::string kPrompt = "<S>top, <N>onstop, <ENTER> to continue";
 
 class ShowFile : public DoorTest {
  protected:
-  std::string path_ = ::testing::TempDir() + "showfile.txt";
+  // Tests run in parallel processes: each has a file of its own.
+  std::string path_ = ::testing::TempDir() + "showfile." +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   void Write(const std::string& contents) {
     std::ofstream(path_, std::ios::binary) << contents;
   }
