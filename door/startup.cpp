@@ -1,7 +1,6 @@
 #include "door/startup.h"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "door/caller_info.h"
@@ -54,11 +53,6 @@ const char* const kUsage =
     "  --help         show this text\n"
     "  --version      show the program's version\n";
 
-void WriteStandardOutput(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // Sorts the command line into options and the two parameters.
 void ReadCommandLine() {
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
@@ -66,10 +60,10 @@ void ReadCommandLine() {
     if (argument.rfind("--", 0) != 0) {
       Parameters.push_back(argument);
     } else if (argument == "--help") {
-      WriteStandardOutput(kUsage);
+      platform::WriteStandardOutput(kUsage);
       platform::Halt(0);
     } else if (argument == "--version") {
-      WriteStandardOutput("pokerdoor (Talvo Poker) 1.0.0\n");
+      platform::WriteStandardOutput("pokerdoor (Talvo Poker) 1.0.0\n");
       platform::Halt(0);
     } else if (argument == "--stdio") {
       ComUseStdio();

@@ -51,6 +51,10 @@ std::string Argument(int i);
 // Full path of the running program file.
 std::string ProgramPath();
 
+// Writes text to standard output as it is (the program's --help and
+// --version).
+void WriteStandardOutput(const std::string& text);
+
 // The value of an environment variable, or "" when it is not set.
 std::string GetEnvironment(const std::string& name);
 

@@ -153,6 +153,16 @@ std::string ProgramPath() {
   return std::string(path, static_cast<size_t>(length));
 }
 
+void WriteStandardOutput(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 std::string GetEnvironment(const std::string& name) {
   const char* value = getenv(name.c_str());
   return value ? value : "";
