@@ -63,6 +63,18 @@ inline std::string RowWith(std::vector<std::pair<int, std::string>> texts) {
   return row.substr(0, harness::kColumns);
 }
 
+// The rows of the 77-column exit box: the borders, and 75 characters
+// between them with a value at column 19.
+inline std::string BoxBorder(char left, char right) {
+  return RowWith({{1, left + std::string(75, '\xCD') + right}});
+}
+inline std::string BoxRow(const std::string& text, const std::string& value = "") {
+  std::string inner = text + std::string(75 - text.size(), ' ');
+  std::string row = RowWith({{1, "\xBA" + inner + "\xBA"}});
+  if (!value.empty()) row.replace(18, value.size(), value);
+  return row;
+}
+
 // The program has drawn its status line on the terminal: it has come to
 // its first wait for a key.
 inline bool WaitUntilWaiting(harness::Process& door) {

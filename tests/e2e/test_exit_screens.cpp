@@ -15,16 +15,6 @@ namespace {
 
 const std::string kBlankRow(harness::kColumns, ' ');
 
-// A row of the 77-column box: the borders and 75 characters between them.
-std::string BoxBorder(char left, char right) {
-  return e2e::RowWith({{1, left + std::string(75, '\xCD') + right}});
-}
-std::string BoxRow(const std::string& text, const std::string& value = "") {
-  std::string inner = text + std::string(75 - text.size(), ' ');
-  std::string row = e2e::RowWith({{1, "\xBA" + inner + "\xBA"}});
-  if (!value.empty()) row.replace(18, value.size(), value);
-  return row;
-}
 
 // Twenty lines on the screen before the program ends, so that the scroll of
 // the exit screen shows.
@@ -56,13 +46,13 @@ TEST(ExitScreens, RunTimeErrorShowsItsBoxAndWaitsForAKey) {
   const std::string path = std::filesystem::canonical(DOORKIT_PROBE_PATH).string();
   Process door(e2e::OnConsole(TwentyLinesThen({"--utility", "runerror:5"})));
   const std::vector<std::string> rows = {
-      BoxBorder('\xC9', '\xBB'),
-      BoxRow(std::string(18, ' ') + "Program Terminated by Run-Time Error!"),
-      BoxRow(" Program       -", path),
-      BoxRow(" Error Code    -", "5"),
-      BoxRow(" Error Address -", "0000:0000"),
-      BoxRow(std::string(23, ' ') + "Press <any key> to Continue"),
-      BoxBorder('\xC8', '\xBC'),
+      e2e::BoxBorder('\xC9', '\xBB'),
+      e2e::BoxRow(std::string(18, ' ') + "Program Terminated by Run-Time Error!"),
+      e2e::BoxRow(" Program       -", path),
+      e2e::BoxRow(" Error Code    -", "5"),
+      e2e::BoxRow(" Error Address -", "0000:0000"),
+      e2e::BoxRow(std::string(23, ' ') + "Press <any key> to Continue"),
+      e2e::BoxBorder('\xC8', '\xBC'),
   };
   ASSERT_TRUE(door.WaitForScreen([&](const Screen& s) { return s.Row(24) == rows[6]; }))
       << e2e::Shown(door);
@@ -85,10 +75,10 @@ TEST(ExitScreens, RunTimeErrorShowsItsBoxAndWaitsForAKey) {
 TEST(ExitScreens, HaltWith255ShowsTheOperatorBox) {
   Process door(e2e::OnConsole(TwentyLinesThen({"--utility", "halt:255"})));
   const std::vector<std::string> rows = {
-      BoxBorder('\xC9', '\xBB'),
-      BoxRow("    Program Terminated by Operator !"),
-      BoxRow("      Press <any key> to Continue"),
-      BoxBorder('\xC8', '\xBC'),
+      e2e::BoxBorder('\xC9', '\xBB'),
+      e2e::BoxRow("    Program Terminated by Operator !"),
+      e2e::BoxRow("      Press <any key> to Continue"),
+      e2e::BoxBorder('\xC8', '\xBC'),
   };
   ASSERT_TRUE(door.WaitForScreen([&](const Screen& s) { return s.Row(21) == rows[3]; }))
       << e2e::Shown(door);

@@ -168,29 +168,19 @@ void ExpectQuestion(Process& util, const Question& q) {
   EXPECT_TRUE(RowsAreMenu(s, 10)) << e2e::Shown(util);
 }
 
-// The rows of the 77-column exit box.
-std::string BoxBorder(char left, char right) {
-  return e2e::RowWith({{1, left + std::string(75, '\xCD') + right}});
-}
-std::string BoxRow(const std::string& text, const std::string& value = "") {
-  std::string inner = text + std::string(75 - text.size(), ' ');
-  std::string row = e2e::RowWith({{1, "\xBA" + inner + "\xBA"}});
-  if (!value.empty()) row.replace(18, value.size(), value);
-  return row;
-}
 
 // Waits for the run-time error box with the code and checks it whole; the
 // program is then waiting for a key.
 void ExpectRunTimeErrorBox(Process& util, int code) {
   const std::string path = fs::canonical(POKERUTIL_PATH).string();
   const std::vector<std::string> rows = {
-      BoxBorder('\xC9', '\xBB'),
-      BoxRow(std::string(18, ' ') + "Program Terminated by Run-Time Error!"),
-      BoxRow(" Program       -", path),
-      BoxRow(" Error Code    -", std::to_string(code)),
-      BoxRow(" Error Address -", "0000:0000"),
-      BoxRow(std::string(23, ' ') + "Press <any key> to Continue"),
-      BoxBorder('\xC8', '\xBC'),
+      e2e::BoxBorder('\xC9', '\xBB'),
+      e2e::BoxRow(std::string(18, ' ') + "Program Terminated by Run-Time Error!"),
+      e2e::BoxRow(" Program       -", path),
+      e2e::BoxRow(" Error Code    -", std::to_string(code)),
+      e2e::BoxRow(" Error Address -", "0000:0000"),
+      e2e::BoxRow(std::string(23, ' ') + "Press <any key> to Continue"),
+      e2e::BoxBorder('\xC8', '\xBC'),
   };
   ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
     return s.Row(24) == rows[6] && s.cursorX == 52 && s.cursorY == 23;
@@ -213,10 +203,10 @@ void ExpectRunTimeErrorBox(Process& util, int code) {
 // Waits for the operator box; the program is then waiting for a key.
 void ExpectOperatorBox(Process& util) {
   const std::vector<std::string> rows = {
-      BoxBorder('\xC9', '\xBB'),
-      BoxRow("    Program Terminated by Operator !"),
-      BoxRow("      Press <any key> to Continue"),
-      BoxBorder('\xC8', '\xBC'),
+      e2e::BoxBorder('\xC9', '\xBB'),
+      e2e::BoxRow("    Program Terminated by Operator !"),
+      e2e::BoxRow("      Press <any key> to Continue"),
+      e2e::BoxBorder('\xC8', '\xBC'),
   };
   ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
     return s.Row(21) == rows[3] && s.cursorX == 35 && s.cursorY == 20;

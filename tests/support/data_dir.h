@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "door/keyboard.h"
 #include "game/game_state.h"
 #include "records/player.h"
 #include "records/settings.h"
@@ -42,4 +43,18 @@ class DataDirTest : public DoorTest {
     return {std::istreambuf_iterator<char>(file), {}};
   }
   std::filesystem::path home_, dir_;
+};
+
+// Sign-on's tests: a remote caller on the fake line at a BBS, with this
+// week's Monday reset (6 March 1995) already done.
+class SignOnTest : public DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    DoorConfig.BbsName = "Night Owl BBS";
+    Remote();
+    TakeStartTime();
+    CallerInfo.UserName = "Jane Caller";
+    Write("reset.dat", "03/06/95");
+  }
 };

@@ -26,16 +26,8 @@ std::string Rec(const std::string& name, const std::string& date, Money cash, in
 
 // A fresh directory of data files for each test, a remote caller on the
 // fake line, and this week's Monday reset already done.
-class Daily : public DataDirTest {
+class Daily : public SignOnTest {
  protected:
-  void SetUp() override {
-    DataDirTest::SetUp();
-    DoorConfig.BbsName = "Night Owl BBS";
-    Remote();
-    TakeStartTime();
-    CallerInfo.UserName = "Jane Caller";
-    Write("reset.dat", "03/06/95");
-  }
   static PlayerRecord Saved(int index) {
     std::ifstream file("poker.dat", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(file), {}};

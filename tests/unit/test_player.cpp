@@ -27,17 +27,8 @@ std::string Rec(const std::string& name, const std::string& date, Money cash, in
 
 // Each test runs in a fresh directory of its own, as the door runs in its
 // directory of data files, with a remote caller typing on the fake line.
-class PlayerFile : public DataDirTest {
+class PlayerFile : public SignOnTest {
  protected:
-  void SetUp() override {
-    DataDirTest::SetUp();
-    DoorConfig.BbsName = "Night Owl BBS";
-    Remote();
-    TakeStartTime();
-    CallerInfo.UserName = "Jane Caller";
-    // This week's Monday has had its reset.
-    Write("reset.dat", "03/06/95");
-  }
   // Sysop.cfg with that many plays a day (and makeup-day plays).
   static void WriteSettings(const std::string& plays, const std::string& lowPair = "2",
                             const std::string& maxMakeup = "2") {
