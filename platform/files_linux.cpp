@@ -256,12 +256,18 @@ int RecordFileAppend(RecordFile& file, const std::string& record) {
   off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
   if (!WriteAllAt(file.fd, record, end)) {
     int code = DosErrorFromErrno(errno, true);
-    // A disk that filled up mid-way must not leave half a record behind.
-    if (ftruncate(file.fd, info.st_size) != 0) {
-    }
+    // A disk that filled up mid-way must not leave half a record behind;
+    // should the truncation fail too, the next append still starts on a
+    // record boundary.
+    const bool rolledBack = ftruncate(file.fd, info.st_size) == 0;
+    static_cast<void>(rolledBack);
     return code;
   }
   return kDosOk;
+}
+
+RecordFile::~RecordFile() {
+  if (fd >= 0) close(fd);
 }
 
 int RecordFileClose(RecordFile& file) {

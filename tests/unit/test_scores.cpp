@@ -104,14 +104,14 @@ TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {
 
 TEST_F(ScoreFiles, ShortAndOddTopTenFiles) {
   Write("topten.dat", "Bob\r\n1200\r\nAnn\r\n   9.5E2 trailing words\r\nCy");
-  TopTenList list = ReadTopTen();
+  TopTenList list = store::ReadTopTen();
   EXPECT_EQ(Describe(list), Describe(ListOf({{"Bob", 1200}, {"Ann", 950}, {"Cy", 0},
                                              {"", 0}, {"", 0}, {"", 0}, {"", 0},
                                              {"", 0}, {"", 0}, {"", 0}})));
   EXPECT_EXIT(
       {
         Write("topten.dat", "Bob\r\n12x0\r\n");
-        ReadTopTen();
+        store::ReadTopTen();
       },
       ::testing::ExitedWithCode(106), "");
 }
@@ -139,7 +139,7 @@ TEST_F(ScoreFiles, HighScoreIsTakenOnlyByMoreCash) {
   FakeComReceive("x");
   UpdateHighScore();
   EXPECT_EQ(Read("hscore.dat"), "Old Holder\r\n01/02/95\r\n 2.00000000000000E+0003\r\n");
-  EXPECT_EQ(ReadHighScore().Holder, "Old Holder");
+  EXPECT_EQ(store::ReadHighScore().Holder, "Old Holder");
 
   GameState.Cash = 2001;
   FakeComReceive("x");
@@ -151,7 +151,7 @@ TEST_F(ScoreFiles, HighScoreIsTakenOnlyByMoreCash) {
   GameState.Cash = 1;
   FakeComReceive("x");
   UpdateHighScore();
-  EXPECT_EQ(ReadHighScore().Amount, 1);
+  EXPECT_EQ(store::ReadHighScore().Amount, 1);
 }
 
 TEST_F(ScoreFiles, NoRecordAndNoCashShowsNothing) {

@@ -1,0 +1,24 @@
+#include "records/sign_on.h"
+
+std::string FormatDate(int day, int month, int year, bool zeroPad, bool shortYear,
+                       char separator, int order) {
+  auto number = [](int value, size_t size) {
+    return std::to_string(static_cast<int16_t>(value)).substr(0, size);
+  };
+  std::string d = number(day, 2), m = number(month, 2), y = number(year, 4);
+  if (zeroPad) {
+    if (static_cast<int16_t>(day) < 10) d = ("0" + d).substr(0, 2);
+    if (static_cast<int16_t>(month) < 10) m = ("0" + m).substr(0, 2);
+  }
+  if (shortYear && y.size() >= 4) y = y.substr(2, 2);
+  // The fields' order for orders 1 to 6.
+  static const char* const kOrders[] = {"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"};
+  if (order < 1 || order > 6) return "";
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    const char field = kOrders[order - 1][i];
+    if (i > 0) text += separator;
+    text += field == 'D' ? d : field == 'M' ? m : y;
+  }
+  return text;
+}
