@@ -32,6 +32,11 @@ uint64_t NextRandom() {
 
 }  // namespace
 
+uint32_t TimeOfDaySeed() {
+  const platform::DateTime now = platform::GetDateTime();
+  return static_cast<uint32_t>(platform::SecondsOfDay(now) * 100 + now.hundredths);
+}
+
 void SeedShuffle(uint32_t seed) {
   // splitmix64 spreads the few bits of a time of day over the whole state,
   // which must never be 0.
@@ -111,8 +116,7 @@ void ShuffleDeck() {
   DoorSetColor(15, 9);
   DoorGotoXY(52, 19);
   DoorWrite("   Shuffling Cards   ");
-  const platform::DateTime now = platform::GetDateTime();
-  SeedShuffle(static_cast<uint32_t>(platform::SecondsOfDay(now) * 100 + now.hundredths));
+  SeedShuffle(DeckState.ShuffleSeed());
   for (int k = 0; k < kShufflesPerTurn; ++k) ShuffleArray(&DeckState.DeckOrder[1], kCardCount, 1);
   platform::Delay(kShufflePauseMs);
   // 19 spaces: the notice's last two cells are spaces already.

@@ -11,6 +11,9 @@ struct DeckEntry {
   std::string SuitLetter;  // "H", "D", "S", "C"
 };
 
+// The time of day in hundredths of a second.
+uint32_t TimeOfDaySeed();
+
 // The deck and the order its cards are dealt in, alive for the whole run.
 struct DeckStateRecord {
   // Indexed by card number 1..52 (entry 0 unused), filled once.
@@ -25,6 +28,9 @@ struct DeckStateRecord {
   std::string CurrentSuit;
   // The shuffle's generator (xorshift64*), never 0.
   uint64_t GeneratorState = 1;
+  // Where each shuffle's seed comes from: the time of day in hundredths of
+  // a second, unless a test fixes the deals.
+  uint32_t (*ShuffleSeed)() = TimeOfDaySeed;
 };
 
 extern DeckStateRecord DeckState;

@@ -134,7 +134,15 @@ TEST(RandomBelow, StaysInRangeAndReachesEveryValue) {
   EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int n) { return n > 0; }));
 }
 
-class ShuffleDeckScreen : public DoorTest {};
+// The shuffle on screen, with the same deals every run.
+class ShuffleDeckScreen : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    DeckState.ShuffleSeed = [] { return uint32_t{4711}; };
+  }
+  void TearDown() override { DeckState.ShuffleSeed = TimeOfDaySeed; }
+};
 
 TEST_F(ShuffleDeckScreen, ShowsAndRemovesTheNoticeAndKeepsThePermutation) {
   Remote();

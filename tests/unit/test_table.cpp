@@ -20,7 +20,7 @@
 #include "records/money.h"
 #include "records/player.h"
 #include "records/settings.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -49,10 +49,13 @@ bool SameCells(const std::vector<platform::Cell>& a, const std::vector<platform:
   return true;
 }
 
-class Table : public DoorTest {
+// The game on the fake line in a scratch directory of its own (a turn that
+// beats the top hand writes the day's file), with the same deals every run.
+class Table : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    DataDirTest::SetUp();
+    DeckState.ShuffleSeed = [] { return uint32_t{20250306}; };
     Remote();
     TakeStartTime();
     GameState = GameStateRecord{};
@@ -63,6 +66,10 @@ class Table : public DoorTest {
     GameState.RepeatShown = false;
     InitDeck();
     DeckState.DealPosition = 1;
+  }
+  void TearDown() override {
+    DeckState.ShuffleSeed = TimeOfDaySeed;
+    DataDirTest::TearDown();
   }
   void Remember(const std::string& digits) {
     GameState.LastWagerDigits = digits;
