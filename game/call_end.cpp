@@ -16,7 +16,9 @@ void SavePlayer() {
   SavePlayerRecord(SignOnState, GameState.Cash, GameState.RoundsToday);
 }
 
-void UpdateTopTen() { RecordTopTen(PlayerKey(CallerInfo.UserName), GameState.Cash); }
+void UpdateTopTen() {
+  RecordTopTen(SignOnState, PlayerKey(CallerInfo.UserName), GameState.Cash);
+}
 
 void ShowGoodbye() {
   DoorClearScreen();

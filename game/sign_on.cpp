@@ -8,11 +8,10 @@
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
 #include "game/welcome.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "records/daily.h"
+#include "records/sign_on.h"
 #include "records/store.h"
-#include "records/weekly_reset.h"
 
 void LoadGameSettings() {
   DoorClearScreen();
@@ -42,19 +41,13 @@ void SignOnAt(const platform::DateTime& now) {
   SignOnState.MakeupTaken = false;
   SignOnState.RefusalMark = 0;
   SignOnState.WeeklyResetDone = false;
-  if (SignOnState.DayOfWeek == 1) MondayResetOn(now, GameSettings);
-  MidweekResetCheckOn(now, GameSettings, SignOnState);
-  SignOnState.Today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
-
-  store::CreatePlayerFileIfMissing();
-  // The file is read whole and closed at once: nothing is written during
-  // sign-on, so a refusal below has no file left to close.
-  const std::string contents = store::ReadPlayerFile();
-  SignOnState.IsNewPlayer = true;
-  SignOnState.PlayerName = CallerInfo.UserName;
+  // The files are read (and a new caller's record made) at once, and
+  // closed before anything waits for the caller: a refusal below has no
+  // file left to close.
+  const std::string contents =
+      TakeCallerRecords(now, GameSettings, SignOnState, CallerInfo.UserName);
   GameState.Cash = kWeeklyCash;
   SignOnState.PreviousPlayDate = SignOnState.Today;
-  if (contents.size() < kPlayerRecordSize) store::EndWithFileError(platform::kDosReadError);
 
   const std::string key = PlayerKey(CallerInfo.UserName);
   PlayerRecord record;

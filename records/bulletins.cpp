@@ -103,6 +103,7 @@ std::string MonoBulletin(const TopTenList& list, const HighScore& high) {
 }
 
 void WriteBulletins(const GameSettingsRecord& settings) {
+  const store::Transaction transaction;
   if (!store::TopTenExists()) return;
   const TopTenList list = store::ReadTopTen();
   const HighScore high = store::ReadHighScore();

@@ -1,5 +1,37 @@
 #include "records/sign_on.h"
 
+#include "platform/files.h"
+#include "records/money.h"
+#include "records/player.h"
+#include "records/store.h"
+#include "records/weekly_reset.h"
+
+std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsRecord& settings,
+                              SignOnStateRecord& signOn, const std::string& userName) {
+  const store::Transaction transaction;
+  if (signOn.DayOfWeek == 1) MondayResetOn(now, settings);
+  MidweekResetCheckOn(now, settings, signOn);
+  signOn.Today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
+
+  store::CreatePlayerFileIfMissing();
+  std::string contents = store::ReadPlayerFile();
+  signOn.PlayerName = userName;
+  if (contents.size() < kPlayerRecordSize) store::EndWithFileError(platform::kDosReadError);
+  const std::string key = PlayerKey(userName);
+  signOn.IsNewPlayer = FindPlayerRecord(contents, 0, key) < 0;
+  if (signOn.IsNewPlayer) {
+    PlayerRecord record;
+    record.Name = key;
+    record.LastPlayed = signOn.Today;
+    record.Cash = kWeeklyCash;
+    record.PlaysLeft = settings.PlaysPerDay;
+    store::AppendPlayer(record);
+  }
+  signOn.ResetMarker.clear();
+  store::ReadResetMarker(signOn.ResetMarker);
+  return contents;
+}
+
 std::string FormatDate(int day, int month, int year, bool zeroPad, bool shortYear,
                        char separator, int order) {
   auto number = [](int value, size_t size) {

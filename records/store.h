@@ -2,6 +2,10 @@
 // them. Every operation reads or writes whole files (or whole records of
 // poker.dat), and a file operation that fails ends the program with its
 // DOS-style run-time error.
+//
+// Several nodes share one door directory: every operation runs under the
+// directory's lock (see Transaction), so that a read-modify-write reads the
+// files as they are at that moment and writes before another node may look.
 #pragma once
 
 #include <functional>
@@ -13,6 +17,25 @@
 #include "records/top_hand.h"
 
 namespace store {
+
+// How long a node waits for another to give the lock back.
+constexpr int kLockWaitMs = 5000;
+
+// Holds the lock on the door directory's game files for its lifetime.
+// Transactions nest: the outermost takes the lock and gives it back, so
+// that a sequence of reads and writes sees no other node's update in
+// between. A lock that another node holds for all of kLockWaitMs is
+// reported on standard error, and nothing is written until the outermost
+// transaction ends (the files stay as they are); a filesystem without locks
+// is reported once and the files are used without them. Never hold one
+// while waiting for the caller.
+class Transaction {
+ public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+};
 
 // Ends the program with a file operation's error code.
 [[noreturn]] void EndWithFileError(int code);
@@ -29,8 +52,9 @@ std::string ReadPlayerFile();
 // Appends a record after the last whole one.
 void AppendPlayer(const PlayerRecord& record);
 // Every record whose name is `key` decoded, changed and written back in
-// place (the bytes past each text keep what they held).
-void UpdatePlayers(const std::string& key, const std::function<void(PlayerRecord&)>& change);
+// place (the bytes past each text keep what they held); false when there
+// is none.
+bool UpdatePlayers(const std::string& key, const std::function<void(PlayerRecord&)>& change);
 // Every whole record reset for a new week in one whole-file replace; without
 // a poker.dat there is nobody to reset.
 void ResetPlayers(const std::string& lastPlayed, int16_t playsPerDay);

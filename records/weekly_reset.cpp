@@ -41,6 +41,7 @@ std::string MondayOfWeek(const std::string& today, int dayOfWeek) {
 }
 
 void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& settings) {
+  const store::Transaction transaction;
   const std::string today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
   std::string line;
   if (!store::ReadResetMarker(line)) {
@@ -60,6 +61,7 @@ void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& sett
 void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord& settings,
                          SignOnStateRecord& signOn) {
   if (signOn.DayOfWeek == 1) return;
+  const store::Transaction transaction;
   signOn.DayOfWeek = static_cast<uint16_t>(now.dayOfWeek);
   const std::string today = FormatDate(now.day, now.month, now.year, true, true, '-', 1);
   signOn.ThisMonday = MondayOfWeek(today, now.dayOfWeek);

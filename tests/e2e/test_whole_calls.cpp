@@ -636,7 +636,7 @@ TEST(WholeCall, ABrokeCallerGoesStraightToTheGoodbye) {
 }
 
 // A caller who hangs up in the middle of the game leaves no trace.
-TEST(WholeCall, AHangUpSavesNothing) {
+TEST(WholeCall, AHangUpSavesNothingOfTheCall) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
   Call call(install, kWednesday);
@@ -648,7 +648,8 @@ TEST(WholeCall, AHangUpSavesNothing) {
   ASSERT_TRUE(call.WaitFor("the next wager prompt", WagerPromptShown));
   call.HangUp();
   EXPECT_EQ(call.Exit(), 0);
-  EXPECT_EQ(install.Read("poker.dat"), kSentinel);
+  // Only the record sign-on made for the new caller, as it made it.
+  EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 2, 0}));
   for (const char* name : {"TopTen.dat", "Hscore.dat", "poker.ans", "poker.asc", "3.dat"})
     EXPECT_FALSE(install.Has(name)) << name;
 }
@@ -1127,7 +1128,9 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
        106,
        [](const Install& install, Call& call) {
          EXPECT_FALSE(call.Shown().RowContains(2, "Yesterday's Top  Hand")) << call.Shown().Dump();
-         EXPECT_EQ(install.Read("poker.dat"), kSentinel);
+         // The record sign-on made, and nothing of the call.
+         EXPECT_EQ(install.Read("poker.dat"),
+                   kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 2, 0}));
        }},
       {"Hscore.dat with letters in the amount",
        {{"Hscore.dat", "Someone\r\n01/01/26\r\nlots\r\n"}},

@@ -82,6 +82,9 @@ class ScoreFiles : public DataDirTest {
     DataDirTest::SetUp();
     CallerInfo.UserName = "Jane Caller";
     SignOnState.Today = "03/07/95";
+    // Signed on in this week, whose reset is done.
+    Write("reset.dat", "03/06/95");
+    SignOnState.ResetMarker = "03/06/95";
     Remote();  // keys come from the double of the caller's line
   }
 };
@@ -100,6 +103,17 @@ TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {
   const std::string top = "A Caller With A Very\r\n 2.50000000000000E+0003\r\n"
                           "Jane Caller\r\n 1.50000000000000E+0003\r\n";
   EXPECT_EQ(Read("TopTen.dat").substr(0, top.size()), top);
+}
+
+TEST_F(ScoreFiles, ANewWeekSinceSignOnKeepsTheCallOutOfItsTopTen) {
+  // Another node has done the next week's reset while this call went on.
+  Write("reset.dat", "03/13/95");
+  GameState.Cash = 5000;
+  UpdateTopTen();
+  EXPECT_FALSE(fs::exists("TopTen.dat"));
+  Write("TopTen.dat", TopTenContents(ListOf({{"New Week", 1200}})));
+  UpdateTopTen();
+  EXPECT_EQ(Read("TopTen.dat"), TopTenContents(ListOf({{"New Week", 1200}})));
 }
 
 TEST_F(ScoreFiles, ShortAndOddTopTenFiles) {
