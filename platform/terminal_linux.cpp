@@ -32,9 +32,9 @@ struct RestoreBuffer {
 };
 
 struct TerminalState {
-  // What TerminalRestore uses, which may run in a signal handler: flags,
-  // descriptors, the saved mode and bytes made ready beforehand, nothing
-  // that allocates or has a destructor.
+  // What TerminalRestore uses, which may run in a signal handler: plain
+  // flags, descriptors, the saved mode and bytes made ready beforehand, so
+  // that nothing on that path allocates or runs a destructor.
   volatile sig_atomic_t attached = 0;
   volatile sig_atomic_t rawActive = 0;      // our termios is in force
   volatile sig_atomic_t frameOnScreen = 0;  // our frame is drawn: put it back
