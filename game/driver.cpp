@@ -115,7 +115,7 @@ void AskAnotherRound() {
 }  // namespace
 
 void ProgramMain() {
-  DoorProgramName = "Talvo Poker";
+  DoorState.ProgramName = "Talvo Poker";
   DoorClearScreen();
   SignOn();
   ShowYesterdaysTopHand();
