@@ -43,7 +43,7 @@ ChatState chat;
 
 int32_t SecondsNow() {
   platform::DateTime now = platform::GetDateTime();
-  return now.hour * 3600 + now.minute * 60 + now.second;
+  return platform::SecondsOfDay(now);
 }
 
 std::string CharsOfRow(int row, int first, int last) {

@@ -23,19 +23,14 @@ const char* const kKeyboardExpired = "Keyboard input time has expired!";
 const char* const kTimeExpired = "Sorry, your time has expired!";
 const char* const kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
 
-int32_t SecondsOf(int hour, int minute, int second) {
-  return hour * 3600 + minute * 60 + second;
-}
-
 int32_t SecondsNow() {
-  platform::DateTime now = platform::GetDateTime();
-  return SecondsOf(now.hour, now.minute, now.second);
+  return platform::SecondsOfDay(platform::GetDateTime());
 }
 
 // The time of day the call started, in seconds.
 int32_t StartSeconds() {
   const TimeOfDay& start = DoorState.StartTime;
-  return SecondsOf(start.hour, start.minute, start.second);
+  return platform::SecondsOfDay(start.hour, start.minute, start.second);
 }
 
 // Seconds from one time of day to a later one, across midnight once.

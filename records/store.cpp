@@ -237,6 +237,11 @@ void DeleteTopHand(int weekdayNumber) {
   DeleteIfThere(TopHandFileName(weekdayNumber));
 }
 
+void DeleteNewStartFiles() {
+  const Transaction transaction;
+  for (const char* name : kNewStartFileNames) DeleteIfThere(name);
+}
+
 void WriteBulletin(const std::string& path, const std::string& text) {
   const Transaction transaction;
   // The standard output that an empty name stood for can be the caller's

@@ -82,6 +82,10 @@ TopHandRecord ReadTopHand(int weekdayNumber);
 void WriteTopHand(int weekdayNumber, const TopHandRecord& hand);
 void DeleteTopHand(int weekdayNumber);
 
+// A new start: the player file, the top ten, the high score and the reset
+// marker deleted, those that are there.
+void DeleteNewStartFiles();
+
 // A bulletin at the sysop's path; an empty path is no bulletin.
 void WriteBulletin(const std::string& path, const std::string& text);
 void DeleteBulletin(const std::string& path);

@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "records/data_files.h"
+#include "records/store.h"
 #include "utility/startup.h"
 #include "utility/strings.h"
 
@@ -77,8 +79,6 @@ const Question kDoorConfigQuestions[] = {
      nullptr, nullptr, &SetupFormRecord::LockedBaudRate, 100},
 };
 
-const char* const kDataFiles[] = {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"};
-
 // The first word of a line as a whole number with an optional sign; a word
 // that is none ends the program with the invalid-number error.
 int64_t NumberOf(const std::string& line) {
@@ -138,11 +138,9 @@ std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 }  // namespace
 
 void ResetDoorFiles() {
-  for (const char* name : kDataFiles) {
-    if (!platform::FileExists(name)) continue;
-    int error = platform::DeleteFile(name);
-    if (error != platform::kDosOk) platform::RunError(error);
-  }
+  // Under the lock the door's nodes take, so that no node is in the middle
+  // of an update.
+  store::DeleteNewStartFiles();
   platform::ConsoleWriteLn("");
   platform::ConsoleWriteLn("");
   platform::Delay(500);
@@ -158,7 +156,7 @@ void MakeSettingsFile() {
     if (q.number16 == &SetupFormRecord::LowPairNumber && form.LowPairNumber == 0)
       form.LowPairNumber = 1;
   }
-  WriteConfigFile("Sysop.cfg", Line(form.PlaysPerDay) + Line(form.BetsPerPlay) +
+  WriteConfigFile(kSettingsFileName, Line(form.PlaysPerDay) + Line(form.BetsPerPlay) +
                                    Line(form.AnsiBulletinPath) + Line(form.MonoBulletinPath) +
                                    Line(form.LowPairNumber) + Line(form.MaxMakeupDays));
 }
