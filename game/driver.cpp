@@ -15,6 +15,7 @@
 #include "game/table.h"
 #include "game/top_hand.h"
 #include "records/bulletins.h"
+#include "records/store.h"
 #include "utility/strings.h"
 
 namespace {
@@ -199,9 +200,16 @@ bool StartAnotherRound() {
 }
 
 void CloseGame() {
-  SavePlayer();
-  UpdateTopTen();
-  UpdateHighScore();
+  HighScore high;
+  {
+    // The call's three updates in one step under the files' lock, so that
+    // another node ending its call at the same moment waits once.
+    const store::Transaction transaction;
+    SavePlayer();
+    UpdateTopTen();
+    high = RecordCallersHighScore();
+  }
+  ShowHighScore(high);
   WriteBulletins(GameSettings);
   ShowGoodbye();
 }

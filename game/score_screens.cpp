@@ -12,9 +12,14 @@
 #include "records/store.h"
 #include "utility/strings.h"
 
-void UpdateHighScore() {
+HighScore RecordCallersHighScore() {
+  return RecordHighScore(CallerInfo.UserName, SignOnState.Today, GameState.Cash);
+}
+
+void UpdateHighScore() { ShowHighScore(RecordCallersHighScore()); }
+
+void ShowHighScore(const HighScore& high) {
   DoorSetColor(15, 0);
-  const HighScore high = RecordHighScore(CallerInfo.UserName, SignOnState.Today, GameState.Cash);
   if (high.Amount == 0) return;
 
   struct Line {

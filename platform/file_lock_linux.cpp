@@ -33,8 +33,9 @@ LockResult DirectoryLock::Acquire(const std::string& directory, int timeoutMs,
     return LockResult::kUnavailable;
   }
   const int64_t deadline = MonotonicMilliseconds() + timeoutMs;
-  // Short waits first: the game's files are held for milliseconds.
-  int pauseMs = 1;
+  // The game's files are held for milliseconds at a time: a waiter looks
+  // again every millisecond, so that it follows the holder at once.
+  constexpr int kPauseMs = 1;
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
@@ -51,8 +52,7 @@ LockResult DirectoryLock::Acquire(const std::string& directory, int timeoutMs,
       close(fd);
       return LockResult::kBusy;
     }
-    SleepMs(static_cast<int>(std::min<int64_t>(pauseMs, left)));
-    if (pauseMs < 16) pauseMs *= 2;
+    SleepMs(static_cast<int>(std::min<int64_t>(kPauseMs, left)));
   }
 }
 
