@@ -38,7 +38,7 @@ struct Screen {
   int savedX = 1, savedY = 1;  // kept by ESC[s, relative to the window
   bool operator==(const Screen&) const = default;
 
-  // Cell of column x, row y of the whole screen (both from 1).
+  // The cell at a column and row of the whole screen (both from 1).
   Cell& At(int column, int row) {
     return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }

@@ -140,7 +140,7 @@ TEST(Ansi, ShowsWhatItDoesNotActOnAndSwallowsUnknownFinals) {
       {"ab\x7f", "a", 0},
       {"a\x07\x1b\x07", "a\x1b", 2},
       {"a\x1b[5Zb\x1b[Zc\x1b[\x1b" "d\x1b[1\x80" "e\x1b[1\x1b" "f", "abcdef", 0},
-      {"a\x1b[5s\x1b[5u\x1b[5K\x1b[5;1K", "a", 0},
+      {"abc\x1b[1;2H\x1b[5K\x1b[5;1K", "abc", 0},  // K takes no parameters
   };
   for (const auto& c : cases) {
     Terminal t;
