@@ -17,7 +17,10 @@ void SavePlayer() {
 }
 
 void UpdateTopTen() {
-  RecordTopTen(SignOnState, PlayerKey(CallerInfo.UserName), GameState.Cash);
+  // The caller's name as their record spells it, once sign-on has found it.
+  const std::string key = PlayerKey(CallerInfo.UserName);
+  const std::string recorded = PlayerKey(SignOnState.PlayerName);
+  RecordTopTen(SignOnState, SameName(recorded, key) ? recorded : key, GameState.Cash);
 }
 
 void ShowGoodbye() {

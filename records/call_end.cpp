@@ -14,7 +14,6 @@ void SavePlayerRecord(SignOnStateRecord& signOn, Money cash, int16_t playsLeft) 
   if (!SameWeekAsSignOn(signOn)) return;
   const std::string key = PlayerKey(signOn.PlayerName);
   const bool found = store::UpdatePlayers(key, [&](PlayerRecord& record) {
-    record.Name = key;
     record.Cash = cash;
     record.PlaysLeft = playsLeft;
     record.LastPlayed = signOn.Today;

@@ -86,10 +86,18 @@ int64_t FindPlayerRecord(const std::string& contents, int64_t from, const std::s
   const char* record = contents.data() + from * static_cast<int64_t>(kPlayerRecordSize);
   for (int64_t i = from; i < count; ++i, record += kPlayerRecordSize) {
     if (TextLength(record + kNameAt, kNameSize) == length &&
-        std::memcmp(record + kNameAt + 1, key.data(), length) == 0)
+        SameName(std::string_view(record + kNameAt + 1, length), key))
       return i;
   }
   return -1;
 }
 
 std::string PlayerKey(const std::string& userName) { return userName.substr(0, kNameSize); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}

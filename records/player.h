@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/money.h"
 
@@ -36,5 +37,11 @@ std::string SentinelPlayerRecord();
 
 // A caller's key in poker.dat: the first 20 characters of the name.
 std::string PlayerKey(const std::string& userName);
-// The first whole record from index `from` on whose name is `key`, or -1.
+// True when two player names are the same name: BBS user names are unique
+// without regard to case, and drop files spell them differently ("Joe
+// Caller" in one, "JOE CALLER" in an upper-casing BBS's). The ASCII letters
+// are folded; every other byte must match.
+bool SameName(std::string_view a, std::string_view b);
+// The first whole record from index `from` on whose name is `key` (as
+// SameName compares), or -1.
 int64_t FindPlayerRecord(const std::string& contents, int64_t from, const std::string& key);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "records/player.h"
 #include "utility/text_file.h"
 
 namespace {
@@ -55,9 +56,10 @@ std::string HighScoreContents(const HighScore& high) {
 void EnterTopTen(TopTenList& list, const std::string& name, Money cash) {
   bool found = false;
   for (TopTenEntry& entry : list) {
-    if (entry.Name != name) continue;
+    if (!SameName(entry.Name, name)) continue;
     found = true;
-    entry = cash == 0 ? TopTenEntry{"  ", 0} : TopTenEntry{name, cash};
+    // A listed name keeps the spelling it entered with.
+    entry = cash == 0 ? TopTenEntry{"  ", 0} : TopTenEntry{entry.Name, cash};
   }
   if (!found && cash != 0) list.back() = {name, cash};
 

@@ -34,8 +34,9 @@ HighScore ParseHighScore(const std::string& contents);
 std::string HighScoreContents(const HighScore& high);
 
 // Enters an amount under a name and sorts the list, as at the end of a call:
-// a name already listed gets the new amount (an amount of 0 blanks the
-// entry), a new name with money takes the last place first.
+// a name already listed (as SameName compares) gets the new amount under
+// its listed spelling (an amount of 0 blanks the entry), a new name with
+// money takes the last place first.
 void EnterTopTen(TopTenList& list, const std::string& name, Money cash);
 // True when the cash beats the high score: the caller then holds it.
 bool BeatsHighScore(const HighScore& high, Money cash);

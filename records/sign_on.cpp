@@ -18,7 +18,12 @@ std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsR
   signOn.PlayerName = userName;
   if (contents.size() < kPlayerRecordSize) store::EndWithFileError(platform::kDosReadError);
   const std::string key = PlayerKey(userName);
-  signOn.IsNewPlayer = FindPlayerRecord(contents, 0, key) < 0;
+  const int64_t found = FindPlayerRecord(contents, 0, key);
+  signOn.IsNewPlayer = found < 0;
+  // The caller goes by the record's spelling in the files from now on.
+  if (!signOn.IsNewPlayer)
+    signOn.PlayerName = DecodePlayerRecord(
+        contents.substr(static_cast<size_t>(found) * kPlayerRecordSize, kPlayerRecordSize)).Name;
   if (signOn.IsNewPlayer) {
     PlayerRecord record;
     record.Name = key;

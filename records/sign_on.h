@@ -29,7 +29,8 @@ struct SignOnStateRecord {
 // resets, poker.dat made when it is missing and read whole, and a record
 // made at once for a caller who has none (with the week's cash and today's
 // plays), so that the same name signing on at another node meanwhile finds
-// it. Sets Today, PlayerName, IsNewPlayer and ResetMarker; returns
+// it. Sets Today, PlayerName (the name as the caller's record spells it),
+// IsNewPlayer and ResetMarker; returns
 // poker.dat as it was before the new record. A poker.dat shorter than one
 // record ends the program with a read error.
 std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsRecord& settings,

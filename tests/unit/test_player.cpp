@@ -198,12 +198,18 @@ TEST_F(PlayerFile, KovIsTheSentinelsPlayer) {
   EXPECT_EQ(Read("poker.dat"), Rec("KOV", "03/07/95", 0, 2));
 }
 
-TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersLetterCaseIncluded) {
+TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersWithoutCase) {
   WriteSettings("3");
   Write("poker.dat", SentinelPlayerRecord() + Rec("john smith", "03/06/95", 10, 0));
-  CallerInfo.UserName = "John Smith";
+  CallerInfo.UserName = "JOHN SMITH";
   SignOnWithKeys("\r", 7);
-  EXPECT_TRUE(SignOnState.IsNewPlayer);
+  EXPECT_FALSE(SignOnState.IsNewPlayer);
+  EXPECT_EQ(GameState.Cash, 10);
+  GameState.Cash = 20;
+  SavePlayer();
+  // The record keeps the spelling it was made with.
+  EXPECT_EQ(Read("poker.dat").substr(kPlayerRecordSize, kPlayerRecordSize),
+            Rec("john smith", "03/07/95", 20, 2));
 
   SignOnState = SignOnStateRecord{};
   CallerInfo.UserName = "Bartholomew Q Fitzwilliam";
@@ -211,7 +217,7 @@ TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersLetterCaseIncluded) {
   EXPECT_TRUE(SignOnState.IsNewPlayer);
   GameState.Cash = 1234;
   SavePlayer();
-  EXPECT_EQ(Read("poker.dat").substr(3 * kPlayerRecordSize),
+  EXPECT_EQ(Read("poker.dat").substr(2 * kPlayerRecordSize),
             Rec("Bartholomew Q Fitzwi", "03/07/95", 1234, 2));
 
   SignOnState = SignOnStateRecord{};
