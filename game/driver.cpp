@@ -14,7 +14,9 @@
 #include "game/sign_on.h"
 #include "game/table.h"
 #include "game/top_hand.h"
+#include "platform/process.h"
 #include "records/bulletins.h"
+#include "records/call_end.h"
 #include "records/store.h"
 #include "utility/strings.h"
 
@@ -113,17 +115,28 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
+// The exit procedure that saves a call ending before its closing sequence.
+void SaveAtExit() {
+  platform::ExitProc = GameState.NextExitProcedure;
+  SaveAtAnyEnd();
+}
+
 }  // namespace
 
 void ProgramMain() {
   DoorState.ProgramName = "Talvo Poker";
   DoorClearScreen();
   SignOn();
+  GameState.Phase = CallPhase::kSignedOn;
+  GameState.NextExitProcedure = platform::ExitProc;
+  platform::ExitProc = SaveAtExit;
   ShowYesterdaysTopHand();
   // Yesterday's top hand is the threshold for the whole run.
   LoadTopHand();
   GameState.TurnsPerRound = GameState.TurnsLeft;
   GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
+  // The first round starts with the table: from here an end uses it up.
+  GameState.Phase = CallPhase::kInPlay;
   DoorShowFile(kGameScreenFile, false);
   InitDeck();
   RunGame();
@@ -209,7 +222,31 @@ void CloseGame() {
     UpdateTopTen();
     high = RecordCallersHighScore();
   }
+  GameState.Phase = CallPhase::kSaved;
   ShowHighScore(high);
   WriteBulletins(GameSettings);
+  GameState.Phase = CallPhase::kDone;
   ShowGoodbye();
+}
+
+void SaveAtAnyEnd() {
+  const CallPhase phase = GameState.Phase;
+  // A failure while saving ends the program without coming here again.
+  GameState.Phase = CallPhase::kDone;
+  // A run-time error is no end of a call: what failed is not tried again.
+  if (platform::ExitCode != 0 && platform::ExitCode != 255) return;
+  if (phase == CallPhase::kSignedOn || phase == CallPhase::kInPlay) {
+    // The last paid hand, when the call ended before its top-hand check.
+    CheckTopHand();
+    const store::Transaction transaction;
+    // The round in play is used up, as at the closing sequence; before the
+    // first round none is.
+    const int16_t playsLeft = phase == CallPhase::kInPlay
+                                  ? static_cast<int16_t>(GameState.RoundsToday - 1)
+                                  : GameState.RoundsToday;
+    SavePlayerRecord(SignOnState, GameState.Cash, playsLeft);
+    UpdateTopTen();
+    RecordCallersHighScore();
+  }
+  if (phase != CallPhase::kSigningOn && phase != CallPhase::kDone) WriteBulletins(GameSettings);
 }

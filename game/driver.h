@@ -18,3 +18,10 @@ bool PlayTurn();
 bool StartAnotherRound();
 // Saves the caller, the scores and the bulletins, says goodbye and ends.
 [[noreturn]] void CloseGame();
+// What the closing sequence writes, without a screen or a key, for a call
+// that ends any other way (a hang-up, the time limit, inactivity, the
+// sysop's F9): the caller's record as the cash and plays stand (a wager on
+// the table is lost), the day's top hand, the top ten, the high score and
+// both bulletins. Nothing before sign-on is done, nothing twice, and
+// nothing after a run-time error.
+void SaveAtAnyEnd();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/evaluate.h"
+#include "platform/process.h"
 #include "records/money.h"
 #include "records/settings.h"
 #include "records/sign_on.h"
@@ -16,7 +17,19 @@ struct ColorPair {
   int Background = 0;
 };
 
+// How far the call has come, for what its end, whichever it is, saves.
+enum class CallPhase {
+  kSigningOn,  // nothing of the call is saved yet
+  kSignedOn,   // the caller is signed on; no round has started
+  kInPlay,     // a round is being played
+  kSaved,      // the closing sequence has saved the caller and the scores
+  kDone,       // the bulletins are written too: nothing is left to save
+};
+
 struct GameStateRecord {
+  CallPhase Phase = CallPhase::kSigningOn;
+  // The exit procedure the save at the end of the call hands on to.
+  platform::ExitProcedure NextExitProcedure = nullptr;
   Money Cash = 0;
   Money Wager = 0;
   Money Payoff = 0;

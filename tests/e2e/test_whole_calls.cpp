@@ -389,23 +389,94 @@ TEST(WholeCall, ABrokeCallerGoesStraightToTheGoodbye) {
   EXPECT_EQ(install.Read("Hscore.dat"), "\r\n\r\n0\r\n");
 }
 
-// A caller who hangs up in the middle of the game leaves no trace.
-TEST(WholeCall, AHangUpSavesNothingOfTheCall) {
+// A hang-up saves the call as it stands, as the closing sequence would,
+// with no screen: a wager on the table is lost and the round in play is
+// used up, so hanging up on a bad deal wins nothing back.
+TEST(WholeCall, AHangUpSavesTheCallAsItStands) {
+  SKIP_WITHOUT_FAKETIME();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::function<bool(const Screen&)>>> waits;
+    std::vector<const char*> answers;
+    int64_t cash;
+    int16_t plays;
+  } cases[] = {
+      {"at yesterday's top hand: no round used",
+       {{"the welcome screen", WelcomeShown}, {"yesterday's top hand", YesterdayShown}},
+       {"\r"}, 1000, 2},
+      {"during a wager: the wager is lost",
+       {{"the welcome screen", WelcomeShown},
+        {"yesterday's top hand", YesterdayShown},
+        {"the wager prompt", WagerPromptShown},
+        {"the deal", DealShown}},
+       {"\r", "\r", "100\r"}, 900, 1},
+      {"at the next wager prompt",
+       {{"the welcome screen", WelcomeShown},
+        {"yesterday's top hand", YesterdayShown},
+        {"the wager prompt", WagerPromptShown},
+        {"the deal", DealShown},
+        {"the result", ResultShown},
+        {"the next wager prompt", WagerPromptShown}},
+       {"\r", "\r", "0\r", "D", "\r"}, 1000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Install install;
+    Call call(install, kWednesday);
+    for (size_t k = 0; k < c.waits.size(); ++k) {
+      ASSERT_TRUE(call.WaitFor(c.waits[k].first, c.waits[k].second));
+      if (k < c.answers.size()) call.Keys(c.answers[k]);
+    }
+    call.HangUp();
+    EXPECT_EQ(call.Exit(), 0);
+    EXPECT_EQ(harness::Printable(install.Read("poker.dat")),
+              harness::Printable(kSentinel + RecordBytes({kPlayer, "01/07/26", c.cash, c.plays, 0})));
+    EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{kPlayer, c.cash}})));
+    EXPECT_EQ(install.Read("Hscore.dat"),
+              kPlayer + "\r\n01/07/26\r\n" + ScoreText(c.cash) + "\r\n");
+    const std::vector<std::string> mono = Lines(install.Read("poker.asc"));
+    ASSERT_EQ(mono.size(), 22u);
+    EXPECT_EQ(mono[6], std::string(20, ' ') + "1.  " + Fit(kPlayer, 30) + Dollars(c.cash));
+    EXPECT_TRUE(install.Has("poker.ans"));
+    // No hand was paid: the day's top hand stays unwritten.
+    EXPECT_FALSE(install.Has("3.dat"));
+  }
+}
+
+// A hang-up in the closing sequence, after the save and before the
+// bulletins, still brings the bulletins up to date, and saves nothing twice.
+TEST(WholeCall, AHangUpAtTheTopTenQuestionWritesTheBulletins) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
   Call call(install, kWednesday);
   STEP(call, "the welcome screen", WelcomeShown, "\r");
   STEP(call, "yesterday's top hand", YesterdayShown, "\r");
-  STEP(call, "the wager prompt", WagerPromptShown, "0\r");
-  STEP(call, "the deal", DealShown, "D");
-  STEP(call, "the result", ResultShown, "\r");
-  ASSERT_TRUE(call.WaitFor("the next wager prompt", WagerPromptShown));
+  STEP(call, "the wager prompt", WagerPromptShown, "Q");
+  STEP(call, "the round box", RoundBoxShown, "N");
+  ASSERT_TRUE(call.WaitFor("the high score", HighScoreShown));
   call.HangUp();
   EXPECT_EQ(call.Exit(), 0);
-  // Only the record sign-on made for the new caller, as it made it.
-  EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 2, 0}));
-  for (const char* name : {"TopTen.dat", "Hscore.dat", "poker.ans", "poker.asc", "3.dat"})
-    EXPECT_FALSE(install.Has(name)) << name;
+  EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 1, 0}));
+  const std::vector<std::string> mono = Lines(install.Read("poker.asc"));
+  ASSERT_EQ(mono.size(), 22u);
+  EXPECT_EQ(mono[6], std::string(20, ' ') + "1.  " + Fit(kPlayer, 30) + Dollars(1000));
+  EXPECT_TRUE(install.Has("poker.ans"));
+}
+
+// Drop files spell a name as their BBS keeps it: the same caller in capitals
+// finds the record, which keeps its spelling, and the list keeps its entry.
+TEST(WholeCall, ANameInOtherLetterCaseIsTheSamePlayer) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  install.Write("poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", 2500, 0, 0}));
+  install.Write("TopTen.dat", TopTenFile(WithBlanks({{kPlayer, 2500}})));
+  install.Caller("ANN CALLER");
+  {
+    Call call(install, kWednesday);
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {}));
+  }
+  EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 2500, 1, 0}));
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(WithBlanks({{kPlayer, 2500}})));
 }
 
 // ---------------------------------------------------------------------------
