@@ -58,6 +58,8 @@ void SignedOnState() {
   SignOnState.Today = "03/08/95";
   SignOnState.PreviousPlayDate = "03/07/95";
   SignOnState.PlayerName = kCaller;
+  // reset.dat as sign-on read it: the week has not changed since.
+  SignOnState.ResetMarker = "03/06/95";
   GameState.Cash = 2500;
 }
 
