@@ -20,7 +20,7 @@ extern int ExitCode;
 [[noreturn]] void RunError(int code);
 
 // SIGHUP, SIGTERM, SIGINT (and SIGQUIT) are noted and wake the waits;
-// SIGPIPE is ignored; fatal signals restore the terminal and end the
+// SIGPIPE and SIGXFSZ are ignored; fatal signals restore the terminal and end the
 // program. Called once at start-up.
 void InstallSignalHandlers();
 // With break checking on, SIGINT is a break (the program ends with 255 at

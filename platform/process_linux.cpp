@@ -128,6 +128,9 @@ void InstallSignalHandlers() {
   fatal.sa_flags = SA_RESETHAND;
   for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signo, &fatal, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit is a write error (EFBIG), which the
+  // file layer reports and undoes, not a kill in the middle of a write.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool HangupSignalled() { return process.hangupSignalled != 0; }
@@ -204,6 +207,7 @@ bool RunInterpreter(const std::string& path) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
