@@ -1,6 +1,7 @@
 #include "game/driver.h"
 
 #include "door/caller_info.h"
+#include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/show_file.h"
@@ -14,6 +15,7 @@
 #include "game/sign_on.h"
 #include "game/table.h"
 #include "game/top_hand.h"
+#include "platform/process.h"
 #include "records/bulletins.h"
 #include "records/store.h"
 #include "utility/strings.h"
@@ -113,10 +115,26 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
+// The game's screens are drawn with cursor moves and colours. A caller
+// whose drop file says the terminal has no ANSI is asked once: a terminal
+// that answers plays in ANSI; one that does not is told so and sent back
+// before anything of the player is read or changed.
+void RequireAnsiTerminal() {
+  if (CallerInfo.AnsiEnabled) return;
+  if (AnsiDetect()) {
+    CallerInfo.AnsiEnabled = true;
+    return;
+  }
+  DoorWriteLn("Talvo Poker needs an ANSI terminal.");
+  DoorSetEndReason("no ANSI terminal");
+  platform::Halt(0);
+}
+
 }  // namespace
 
 void ProgramMain() {
   DoorState.ProgramName = "Talvo Poker";
+  RequireAnsiTerminal();
   DoorClearScreen();
   SignOn();
   ShowYesterdaysTopHand();
