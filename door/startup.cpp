@@ -114,9 +114,15 @@ void UseCharsetOption(const std::string& argument) {
   OptionError("Invalid option '" + argument + "': the character set is cp437, utf8 or auto.");
 }
 
-// The log is opened before anything else is looked at, so that every error
-// of start-up is in it.
-void OpenLogOption() {
+// The log is opened, and standard error's reader known, before anything
+// else is looked at, so that every error of start-up reaches them.
+void ReadOutputOptions() {
+  bool stdio = false, utf8 = false;
+  for (int i = 1; i <= platform::ArgumentCount(); ++i) {
+    stdio = stdio || platform::Argument(i) == "--stdio";
+    utf8 = utf8 || platform::Argument(i) == "--charset=utf8";
+  }
+  if (stdio) platform::NoteCallerOnStandardInput(utf8);
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     const std::string argument = platform::Argument(i);
     if (argument.rfind("--log=", 0) != 0) continue;
@@ -130,7 +136,7 @@ void OpenLogOption() {
 
 // Sorts the command line into options and the two parameters.
 void ReadCommandLine() {
-  OpenLogOption();
+  ReadOutputOptions();
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     std::string argument = platform::Argument(i);
     if (argument.rfind("--", 0) != 0) {
@@ -155,7 +161,6 @@ void ReadCommandLine() {
       OptionError("Unknown option '" + argument + "'; --help lists them.");
     }
   }
-  if (ComUsesStdio()) platform::NoteCallerOnStandardInput(Options.charset == CharsetChoice::kUtf8);
 }
 
 // The caller's character set, asked of the terminal when --charset=auto.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -76,11 +77,14 @@ void NoteCallerOnStandardInput(bool utf8) {
 }
 
 void StandardErrorLine(const std::string& text) {
-  // The caller's terminal is in raw mode by now or soon: a line feed alone
-  // would not bring the cursor back.
-  if (StandardErrorIsCallers())
-    WriteAll(STDERR_FILENO, LineText(text, diagnostics.callerUtf8) + "\r\n");
-  else
+  // A caller's terminal in raw mode needs CR LF to bring the cursor back;
+  // one that still turns LF into CR LF gets LF alone.
+  if (StandardErrorIsCallers()) {
+    termios mode{};
+    const bool addsCr = tcgetattr(STDERR_FILENO, &mode) == 0 && (mode.c_oflag & OPOST) != 0 &&
+                        (mode.c_oflag & ONLCR) != 0;
+    WriteAll(STDERR_FILENO, LineText(text, diagnostics.callerUtf8) + (addsCr ? "\n" : "\r\n"));
+  } else
     WriteAll(STDERR_FILENO, LineText(text, true) + "\n");
 }
 
