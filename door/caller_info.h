@@ -37,6 +37,8 @@ struct DoorConfigRecord {
   // Checked at start-up and kept, but nothing reads it: a tty device has no
   // interrupt line for the door to choose.
   int16_t IrqNumber = 0;
+  // The caller's node from --node (1..255); 0 when not given.
+  int16_t Node = 0;
 };
 
 struct TimeOfDay {
@@ -61,6 +63,10 @@ struct DoorStateRecord {
   bool LocalLogon = false;
   // The cursor shape found before the status line first hid the cursor.
   std::optional<uint16_t> SavedCursorShape;
+  // The door log: whether the call's start is in it, and why the call
+  // ended when the code that ends it says so.
+  bool CallStartLogged = false;
+  std::string EndReason;
 };
 
 extern CallerInfoRecord CallerInfo;

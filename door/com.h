@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/charset.h"
+
 void ComOpen(int16_t port);
 void ComClose();
 void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits);
@@ -26,3 +28,6 @@ bool ComUsesStdio();
 // The device ComOpen opens for a port (1..4).
 std::string ComDeviceName(int16_t port);
 bool ComIsOpen();
+// The caller's character set (code page 437 until told otherwise); what
+// was sent before the change goes out as it was.
+void ComUseCharset(LineCharset charset);

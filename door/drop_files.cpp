@@ -29,7 +29,6 @@ struct DropFile {
 };
 
 constexpr DropFile kDoorSys{"DOOR.SYS", "ERROR: Could not read from file: ", ""};
-constexpr DropFile kDorinfoDef{"DORINFO1.DEF", "ERROR reading from file: ", ""};
 constexpr DropFile kCallinfoBbs{"CALLINFO.BBS", "ERROR reading from file: ", "!"};
 constexpr DropFile kSfdoorsDat{"SFDOORS.DAT", "ERROR reading from file: ", "!"};
 constexpr DropFile kPcboardSys{"PCBOARD.SYS", "ERROR reading from file: ", "!"};
@@ -156,7 +155,12 @@ constexpr DropLine kDorinfoDefLines[] = {
        CallerInfo.Alias = CallerInfo.UserName;
      }},
     {9, kText, [](const LineValue& v) { CallerInfo.City = v.Text; }},
-    {10, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "1"; }},
+    // 1 is ANSI; BBSes that offer more write other digits (2 for ANSI with
+    // Avatar), all of them graphics; 0 is plain text.
+    {10, kText,
+     [](const LineValue& v) {
+       CallerInfo.AnsiEnabled = v.Text.size() == 1 && v.Text[0] >= '1' && v.Text[0] <= '9';
+     }},
     {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
     {12, kNumber, [](const LineValue& v) { CallerInfo.TimeLeft = Low16(v.Number); }},
 };
@@ -368,7 +372,17 @@ bool DropFileExists(const std::string& name) {
 }
 
 void ReadDoorSys() { ReadTextDropFile(kDoorSys, kDoorSysLines); }
-void ReadDorinfoDef() { ReadTextDropFile(kDorinfoDef, kDorinfoDefLines); }
+// BBSes that number DORINFO by node write the node as one hex digit.
+std::string DorinfoFileName() {
+  const int node = DoorConfig.Node >= 1 && DoorConfig.Node <= 15 ? DoorConfig.Node : 1;
+  return std::string("DORINFO") + "0123456789ABCDEF"[node] + ".DEF";
+}
+
+void ReadDorinfoDef() {
+  const std::string name = DorinfoFileName();
+  const DropFile dorinfo{name.c_str(), "ERROR reading from file: ", ""};
+  ReadTextDropFile(dorinfo, kDorinfoDefLines);
+}
 void ReadCallinfoBbs() { ReadTextDropFile(kCallinfoBbs, kCallinfoBbsLines); }
 void ReadSfdoorsDat() { ReadTextDropFile(kSfdoorsDat, kSfdoorsDatLines); }
 void ReadChainTxt() { ReadTextDropFile(kChainTxt, kChainTxtLines); }

@@ -10,7 +10,10 @@
 bool DropFileExists(const std::string& name);
 
 void ReadDoorSys();      // GAP: DOOR.SYS
-void ReadDorinfoDef();   // RBBS: DORINFO1.DEF
+void ReadDorinfoDef();   // RBBS: DORINFO1.DEF, or DORINFO<node>.DEF with --node
+// The DORINFO file of the node given with --node: DORINFO1.DEF .. DORINFOF.DEF
+// for nodes 1..15, DORINFO1.DEF without a node or above 15.
+std::string DorinfoFileName();
 void ReadCallinfoBbs();  // WC: CALLINFO.BBS
 void ReadSfdoorsDat();   // SF: SFDOORS.DAT
 void ReadPcboardSys();   // PCB: PCBOARD.SYS and USERS

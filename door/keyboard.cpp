@@ -1,10 +1,12 @@
 #include "door/keyboard.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "door/caller_info.h"
 #include "door/com.h"
+#include "door/door_log.h"
 #include "door/environment.h"
 #include "door/screen.h"
 #include "door/status.h"
@@ -22,6 +24,9 @@ constexpr int kIdlePeriodsAllowed = 3;
 const char* const kKeyboardExpired = "Keyboard input time has expired!";
 const char* const kTimeExpired = "Sorry, your time has expired!";
 const char* const kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
+
+// The time the probes give the caller's terminal to answer.
+int16_t ProbeAnswerSeconds() { return CallerInfo.BaudRate < 2400 ? 6 : 3; }
 
 int32_t SecondsNow() {
   return platform::SecondsOfDay(platform::GetDateTime());
@@ -45,7 +50,8 @@ void ShowExitMessage(const char* message) {
   DoorWriteLn(message);
 }
 
-[[noreturn]] void TimeExit(const char* message) {
+[[noreturn]] void TimeExit(const char* message, const char* reason) {
+  DoorSetEndReason(reason);
   ShowExitMessage(message);
   platform::Delay(1000);
   platform::Halt(0);
@@ -92,6 +98,7 @@ void TakeStartTime() {
 }
 
 [[noreturn]] void CarrierLossExit() {
+  DoorSetEndReason("carrier loss");
   ShowExitMessage(kCarrierLost);
   platform::Halt(0);
 }
@@ -124,9 +131,9 @@ uint8_t DoorReadKey() {
       if (SecondsBetween(t0, SecondsNow()) > kIdlePeriodSeconds) {
         DrawStatusLine(false);
         t0 = SecondsNow();
-        if (++idle >= kIdlePeriodsAllowed) TimeExit(kKeyboardExpired);
+        if (++idle >= kIdlePeriodsAllowed) TimeExit(kKeyboardExpired, "inactivity");
       }
-      if (MinutesLeft() < 1) TimeExit(kTimeExpired);
+      if (MinutesLeft() < 1) TimeExit(kTimeExpired, "time up");
       if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
       WaitForKey(t0);
     }
@@ -165,10 +172,33 @@ bool AnsiDetect() {
   if (!DoorRemote()) return true;
   while (ComCarrier() && ComCharReady()) ComReadChar();
   DoorWrite("\x1b[6n\b \b\b \b\b \b\b \b");
-  int16_t c = WaitComChar(CallerInfo.BaudRate < 2400 ? 6 : 3);
+  int16_t c = WaitComChar(ProbeAnswerSeconds());
   if (c != 0x1B) return false;
   while (ComCarrier()) {
     if (WaitComChar(1) == -1) break;
   }
   return true;
+}
+
+bool Utf8Detect() {
+  if (!DoorRemote()) return false;
+  while (ComCarrier() && ComCharReady()) ComReadChar();
+  // From column 1, an e with an acute accent in UTF-8 moves a UTF-8
+  // terminal's cursor one column and a code page 437 one's two; the cursor
+  // report says which. Only the caller's terminal is asked: the local
+  // screen stays as it is.
+  ComSendString("\r\xC3\xA9\x1b[6n");
+  ComFlush();
+  int16_t c = WaitComChar(ProbeAnswerSeconds());
+  // The answer is ESC [ row ; column R; keys typed meanwhile are passed over.
+  for (int skipped = 0; c != -1 && c != 0x1B && skipped < 64; ++skipped) c = WaitComChar(1);
+  std::string answer;
+  while (c != -1 && c != 'R' && answer.size() < 16) {
+    answer += static_cast<char>(c);
+    c = WaitComChar(1);
+  }
+  ComSendString("\r   \r");
+  const size_t semicolon = answer.find(';');
+  if (c != 'R' || answer.rfind("\x1b[", 0) != 0 || semicolon == std::string::npos) return false;
+  return std::atoi(answer.c_str() + semicolon + 1) == 2;
 }

@@ -12,6 +12,10 @@ int16_t MinutesLeft();
 // Waits up to n seconds for a byte from the caller: 0..255, or -1.
 int16_t WaitComChar(int16_t n);
 bool AnsiDetect();
+// Asks the caller's terminal whether it shows UTF-8: true when it answers
+// that a UTF-8 character moved its cursor one column; false when it moved
+// more, or no answer came in the time the ANSI probe waits.
+bool Utf8Detect();
 // Takes DoorState.StartTime from the clock.
 void TakeStartTime();
 // The carrier-loss exit: message to both ends, program end with code 0.

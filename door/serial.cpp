@@ -1,6 +1,7 @@
 #include <deque>
 #include <string>
 
+#include "door/charset.h"
 #include "door/com.h"
 #include "platform/files.h"
 #include "platform/line.h"
@@ -37,6 +38,11 @@ struct ComStateRecord {
   bool WaitingForXon = false;
   // The wait in ComFlush flushes before it blocks: it must not come back.
   bool Flushing = false;
+  // The caller's character set, and where its translation stands.
+  LineCharset Charset = LineCharset::kCp437;
+  Utf8OutputState Utf8Out;
+  Utf8InputState Utf8In;
+  std::string Translated;
 };
 
 ComStateRecord ComState;
@@ -62,6 +68,24 @@ void RefillRing() {
   }
 }
 
+// A caller's UTF-8 character becomes its code page 437 byte in c; false
+// while a character is unfinished or when it has no such byte.
+bool TakeCharacter(uint8_t& c) {
+  if (ComState.Charset != LineCharset::kUtf8) return true;
+  const int b = Utf8ToCp437Byte(ComState.Utf8In, c);
+  if (b < 0) return false;
+  c = static_cast<uint8_t>(b);
+  return true;
+}
+
+// The bytes of the send buffer as the caller's character set has them.
+const std::string& BytesToSend() {
+  if (ComState.Charset != LineCharset::kUtf8) return ComState.SendBuffer;
+  ComState.Translated.clear();
+  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, ComState.Translated);
+  return ComState.Translated;
+}
+
 // Takes what the line has received, XON and XOFF taken out and acted on at
 // once, as the receive interrupt did.
 void PumpReceive() {
@@ -80,6 +104,7 @@ void PumpReceive() {
         ComState.XoffReceived = false;
       } else {
         ComState.XoffReceived = false;
+        if (!TakeCharacter(c)) continue;
         if (overflow.empty() && RingFree() > 0)
           RingPut(c);
         else
@@ -103,6 +128,11 @@ void ComUseStdio() { ComState.UseStdio = true; }
 void ComUseDevice(const std::string& path) { ComState.DevicePath = path; }
 bool ComUsesStdio() { return ComState.UseStdio; }
 bool ComIsOpen() { return ComState.PortOpen; }
+
+void ComUseCharset(LineCharset charset) {
+  ComFlush();
+  ComState.Charset = charset;
+}
 
 std::string ComDeviceName(int16_t port) {
   if (!ComState.DevicePath.empty()) return ComState.DevicePath;
@@ -189,8 +219,8 @@ void ComFlush() {
     PumpReceive();
   }
   ComState.WaitingForXon = false;
-  platform::LineWrite(reinterpret_cast<const uint8_t*>(ComState.SendBuffer.data()),
-                      ComState.SendBuffer.size());
+  const std::string& bytes = BytesToSend();
+  platform::LineWrite(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   ComState.SendBuffer.clear();
   ComState.Flushing = false;
 }

@@ -5,12 +5,14 @@
 
 #include "door/caller_info.h"
 #include "door/com.h"
+#include "door/door_log.h"
 #include "door/drop_files.h"
 #include "door/environment.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/status.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -26,13 +28,43 @@ constexpr int32_t kStdioSpeed = 38400;
 struct DropFileType {
   const char* keyword;
   void (*reader)();
+  // The file the log names as read; DORINFO's depends on the node.
+  std::string (*fileName)();
 };
 
 const DropFileType kDropFileTypes[] = {
-    {"GAP", ReadDoorSys},     {"PCB", ReadPcboardSys},  {"SF", ReadSfdoorsDat},
-    {"RBBS", ReadDorinfoDef}, {"WC", ReadCallinfoBbs}, {"TRIBBS", ReadTribbsSys},
-    {"WWIV", ReadChainTxt},
+    {"GAP", ReadDoorSys, [] { return std::string("DOOR.SYS"); }},
+    {"PCB", ReadPcboardSys, [] { return std::string("PCBOARD.SYS"); }},
+    {"SF", ReadSfdoorsDat, [] { return std::string("SFDOORS.DAT"); }},
+    {"RBBS", ReadDorinfoDef, DorinfoFileName},
+    {"WC", ReadCallinfoBbs, [] { return std::string("CALLINFO.BBS"); }},
+    {"TRIBBS", ReadTribbsSys, [] { return std::string("TRIBBS.SYS"); }},
+    {"WWIV", ReadChainTxt, [] { return std::string("CHAIN.TXT"); }},
 };
+
+// The character sets --charset names; auto asks the caller's terminal.
+enum class CharsetChoice { kCp437, kUtf8, kAuto };
+
+struct CharsetName {
+  const char* name;
+  CharsetChoice choice;
+};
+
+constexpr CharsetName kCharsetNames[] = {
+    {"cp437", CharsetChoice::kCp437},
+    {"utf8", CharsetChoice::kUtf8},
+    {"auto", CharsetChoice::kAuto},
+};
+
+// The options that shape the call rather than the line, as read from the
+// command line.
+struct StartOptions {
+  CharsetChoice charset = CharsetChoice::kCp437;
+  // How the caller's details came, for the log's start line.
+  std::string startedBy;
+};
+
+StartOptions Options;
 
 const char* const kUsage =
     "Usage: pokerdoor CONFIG [/L | IRQ] [options]\n"
@@ -46,11 +78,65 @@ const char* const kUsage =
     "                 adapter, a pty) instead of /dev/ttyS{port-1}\n"
     "  --stdio        the caller's line is standard input and output, as\n"
     "                 Linux BBS software runs native doors\n"
+    "  --node=N       the caller's node, 1..255: with the RBBS type the drop\n"
+    "                 file is DORINFO<N>.DEF (N as one hex digit, 1..F)\n"
+    "  --charset=SET  the caller's character set: cp437 (the default), utf8,\n"
+    "                 or auto (the caller's terminal is asked)\n"
+    "  --log=FILE     append a line for each event of the call to FILE; every\n"
+    "                 node may share one\n"
     "  --help         show this text\n"
     "  --version      show the program's version\n";
 
+[[noreturn]] void OptionError(const std::string& text) {
+  DoorLogEvent(text);
+  platform::ConsoleLogLine(text);
+  platform::Halt(0);
+}
+
+// --node=N: a decimal number 1..255.
+void UseNodeOption(const std::string& argument) {
+  const std::string value = argument.substr(7);
+  int node = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), node);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || node < 1 ||
+      node > 255)
+    OptionError("Invalid option '" + argument + "': the node is a number from 1 to 255.");
+  DoorConfig.Node = static_cast<int16_t>(node);
+}
+
+void UseCharsetOption(const std::string& argument) {
+  const std::string value = argument.substr(10);
+  for (const CharsetName& charset : kCharsetNames)
+    if (value == charset.name) {
+      Options.charset = charset.choice;
+      return;
+    }
+  OptionError("Invalid option '" + argument + "': the character set is cp437, utf8 or auto.");
+}
+
+// The log is opened, and standard error's reader known, before anything
+// else is looked at, so that every error of start-up reaches them.
+void ReadOutputOptions() {
+  bool stdio = false, utf8 = false;
+  for (int i = 1; i <= platform::ArgumentCount(); ++i) {
+    stdio = stdio || platform::Argument(i) == "--stdio";
+    utf8 = utf8 || platform::Argument(i) == "--charset=utf8";
+  }
+  if (stdio) platform::NoteCallerOnStandardInput(utf8);
+  for (int i = 1; i <= platform::ArgumentCount(); ++i) {
+    const std::string argument = platform::Argument(i);
+    if (argument.rfind("--log=", 0) != 0) continue;
+    const std::string path = argument.substr(6);
+    // A log that cannot be written costs the caller nothing: the call goes
+    // on, and the sysop is told on standard error.
+    if (path.empty() || !DoorLogOpen(path))
+      platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened.");
+  }
+}
+
 // Sorts the command line into options and the two parameters.
 void ReadCommandLine() {
+  ReadOutputOptions();
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     std::string argument = platform::Argument(i);
     if (argument.rfind("--", 0) != 0) {
@@ -65,10 +151,30 @@ void ReadCommandLine() {
       ComUseStdio();
     } else if (argument.rfind("--port=", 0) == 0) {
       ComUseDevice(argument.substr(7));
+    } else if (argument.rfind("--node=", 0) == 0) {
+      UseNodeOption(argument);
+    } else if (argument.rfind("--charset=", 0) == 0) {
+      UseCharsetOption(argument);
+    } else if (argument.rfind("--log=", 0) == 0) {
+      // Opened above.
     } else {
-      platform::ConsoleLogLine("Unknown option '" + argument + "'; --help lists them.");
-      platform::Halt(0);
+      OptionError("Unknown option '" + argument + "'; --help lists them.");
     }
+  }
+}
+
+// The caller's character set, asked of the terminal when --charset=auto.
+void ChooseCharset() {
+  if (!DoorRemote()) return;
+  switch (Options.charset) {
+    case CharsetChoice::kCp437:
+      return;
+    case CharsetChoice::kUtf8:
+      ComUseCharset(LineCharset::kUtf8);
+      return;
+    case CharsetChoice::kAuto:
+      ComUseCharset(Utf8Detect() ? LineCharset::kUtf8 : LineCharset::kCp437);
+      return;
   }
 }
 
@@ -105,6 +211,7 @@ void ReadDropFile(const std::string& keyword) {
   for (const DropFileType& type : kDropFileTypes)
     if (upper == type.keyword) {
       type.reader();
+      Options.startedBy = type.fileName() + " read";
       return;
     }
   StartUpError("Error in configuration--invalid BBS type '" + upper + "'!");
@@ -133,6 +240,7 @@ void ReadDoorConfig() {
   if (DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") {
     DoorState.LocalLogon = true;
     AskLocalName();
+    Options.startedBy = "local logon";
     return;
   }
   if (DoorConfig.DropFilePath.empty() || DoorConfig.DropFilePath.back() != '/')
@@ -176,6 +284,8 @@ void DoorStartUp() {
   }
   int32_t speed = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : CallerInfo.BaudRate;
   ComSetParams(speed, 8, 0, 1);
+  ChooseCharset();
+  DoorLogStart(Options.startedBy);
   TakeStartTime();
   platform::ConsoleSetTextAttr(0x07);
   platform::ConsoleWindow(1, 1, 80, 25);
@@ -185,6 +295,7 @@ void DoorStartUp() {
 }
 
 void DoorExitProcedure() {
+  DoorLogEnd(platform::ExitCode, DoorRemote() && !ComCarrier());
   DoorSetColor(7, 0);
   ComClose();
   platform::ConsoleSetTextAttr(0x07);
@@ -199,6 +310,7 @@ void StartUpMessage(const std::string& text) {
 }
 
 [[noreturn]] void StartUpError(const std::string& text) {
+  DoorLogEvent(text);
   platform::ConsoleWrite("\x07\x07");
   StartUpMessage(text);
   platform::Halt(0);

@@ -5,6 +5,7 @@
 
 #include "door/caller_info.h"
 #include "door/chat.h"
+#include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/shell.h"
 #include "platform/console.h"
@@ -83,7 +84,10 @@ void GiveFiveMinutes() {
   DrawStatusLine(false);
 }
 
-void QuitDoor() { platform::Halt(0); }
+void QuitDoor() {
+  DoorSetEndReason("F9");
+  platform::Halt(0);
+}
 
 void ChatKey() {
   if (!DoorState.ChatActive) SysopChat();

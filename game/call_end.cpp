@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_log.h"
 #include "door/screen.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
@@ -35,5 +36,6 @@ void ShowGoodbye() {
   DoorWrite(DoorConfig.BbsName);
   DoorSetColor(12, 0);
   DoorWrite(" Reloads...");
+  DoorSetEndReason("normal");
   platform::Halt(0);
 }

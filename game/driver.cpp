@@ -1,6 +1,7 @@
 #include "game/driver.h"
 
 #include "door/caller_info.h"
+#include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/show_file.h"
@@ -121,10 +122,26 @@ void SaveAtExit() {
   SaveAtAnyEnd();
 }
 
+// The game's screens are drawn with cursor moves and colours. A caller
+// whose drop file says the terminal has no ANSI is asked once: a terminal
+// that answers plays in ANSI; one that does not is told so and sent back
+// before anything of the player is read or changed.
+void RequireAnsiTerminal() {
+  if (CallerInfo.AnsiEnabled) return;
+  if (AnsiDetect()) {
+    CallerInfo.AnsiEnabled = true;
+    return;
+  }
+  DoorWriteLn("Talvo Poker needs an ANSI terminal.");
+  DoorSetEndReason("no ANSI terminal");
+  platform::Halt(0);
+}
+
 }  // namespace
 
 void ProgramMain() {
   DoorState.ProgramName = "Talvo Poker";
+  RequireAnsiTerminal();
   DoorClearScreen();
   SignOn();
   GameState.Phase = CallPhase::kSignedOn;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "game/game_state.h"
@@ -100,6 +101,7 @@ void CheckTurnsLeft(PlayerRecord& record) {
     CenterText(3, "Sorry you have used all of our turns Today");
     DoorSetColor(14, 0);
     CenterText(5, "Please wait while " + DoorConfig.BbsName + " Reloads...");
+    DoorSetEndReason("no plays left today");
     platform::Halt(0);
   }
   GrantTodaysPlays(record, SignOnState, GameState.RoundsToday);

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "platform/diagnostics.h"
 
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -206,20 +206,7 @@ int ConsoleInputFd() {
 
 void ConsoleLogLine(const std::string& text) {
   if (TerminalAttached()) return;
-  std::string line;
-  for (char c : text) {
-    uint8_t b = static_cast<uint8_t>(c);
-    // Bell and the other control codes mean nothing in a log.
-    if (b < 0x20 || b == 0x7F) continue;
-    line += Cp437ToUtf8(b);
-  }
-  line += '\n';
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  StandardErrorLine(text);
 }
 
 }  // namespace platform

@@ -20,15 +20,24 @@ namespace e2e {
 // the screen, and ESC[2J also homes the cursor, as ANSI.SYS does. Bold is the
 // PC's bright bit, so it is folded into the foreground colour: cells read
 // with the PC colour numbers of the local console.
+//
+// A UTF-8 caller's terminal (utf8 true) takes the bytes as they come, as a
+// terminal of the xterm kind does: no code page 437 and no homing ESC[2J.
 class CallerScreen {
  public:
-  CallerScreen() : vt_(vterm_new(harness::kRows, harness::kColumns), vterm_free) {
+  explicit CallerScreen(bool utf8 = false)
+      : vt_(vterm_new(harness::kRows, harness::kColumns), vterm_free), utf8_(utf8) {
     vterm_set_utf8(vt_.get(), 1);
     vterm_screen_reset(vterm_obtain_screen(vt_.get()), 1);
   }
 
   // Takes in the next bytes of the line.
   void Feed(std::string_view bytes) {
+    if (utf8_) {
+      fed_ += bytes.size();
+      vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+      return;
+    }
     held_.append(bytes);
     std::string input;
     size_t i = 0;
@@ -96,6 +105,7 @@ class CallerScreen {
   static constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  bool utf8_ = false;
   std::string held_;  // the unfinished tail of what was fed
   size_t fed_ = 0;    // bytes fed so far, for Catch
 };

@@ -1,0 +1,40 @@
+// The caller's character set. The door's texts are code page 437 bytes; a
+// caller whose terminal speaks UTF-8 gets every character as the UTF-8 of
+// the glyph the local console draws for it, and what such a caller types
+// is taken back to the code page 437 byte of its character. Pure
+// translators: bytes in, bytes out, with the state of a sequence that one
+// piece of text leaves unfinished for the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class LineCharset { kCp437, kUtf8 };
+
+// Where the output stands in an escape sequence: bytes inside one are sent
+// as they are.
+struct Utf8OutputState {
+  enum class Escape : uint8_t { kNone, kEsc, kCsi } escape = Escape::kNone;
+};
+
+// Appends the UTF-8 form of code page 437 bytes to out. BEL, BS, TAB, LF,
+// CR, ESC and NUL stay control codes; a form feed becomes ESC[H ESC[2J (a
+// terminal of the xterm kind does not take a form feed as a clear); every
+// other byte, the control codes 01h..1Fh included, is its glyph. Escape
+// sequences (ESC [ parameters final, or ESC and one character) pass
+// unchanged.
+void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out);
+
+// A UTF-8 character the caller has begun but not finished.
+struct Utf8InputState {
+  char32_t code = 0;
+  uint8_t needed = 0;  // continuation bytes still to come
+  uint8_t length = 0;  // bytes of the whole character
+};
+
+// Takes one byte from the caller. Returns the code page 437 byte of the
+// character it completes, or -1 when it completes none: the middle of a
+// character, a character code page 437 has no byte for, or a byte that is
+// no valid UTF-8 (an unfinished character it breaks off is dropped).
+int Utf8ToCp437Byte(Utf8InputState& state, uint8_t byte);
