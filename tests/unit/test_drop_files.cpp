@@ -255,7 +255,12 @@ TEST_F(DropFiles, DorinfoDefFieldByField) {
   EXPECT_EQ(CallerInfo.NodeNumber, 1);  // not in this file
 
   Lines lines = DorinfoDef();
+  // Any digit but 0 is graphics: 2 is ANSI with Avatar.
   lines[10] = "2";
+  Write("DORINFO1.DEF", TextFile(13, lines));
+  ReadDorinfoDef();
+  EXPECT_TRUE(CallerInfo.AnsiEnabled);
+  lines[10] = "0";
   Write("DORINFO1.DEF", TextFile(13, lines));
   ReadDorinfoDef();
   EXPECT_FALSE(CallerInfo.AnsiEnabled);
