@@ -23,6 +23,11 @@ struct CallerInfoRecord {
   int16_t ComPort = 0;
   int16_t NodeNumber = 1;
   bool ErrorCorrecting = false;
+  // From DOOR32.SYS only: how the caller is connected (0 local, 1 serial,
+  // 2 telnet) and the descriptor of that connection that the BBS handed
+  // down (-1 for none).
+  int16_t CommType = 0;
+  int64_t CommHandle = -1;
 };
 
 // The door configuration file as read. BbsType and SysopName are kept as

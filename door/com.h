@@ -25,6 +25,10 @@ void ComFlush();
 void ComUseStdio();
 void ComUseDevice(const std::string& path);
 bool ComUsesStdio();
+// Or a descriptor handed down by the BBS: a socket spoken as telnet, or a
+// terminal device set up as a serial port is.
+void ComUseHandle(int fd, bool telnetSocket);
+bool ComUsesHandle();
 // The device ComOpen opens for a port (1..4).
 std::string ComDeviceName(int16_t port);
 bool ComIsOpen();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ constexpr DropFile kPcboardSys{"PCBOARD.SYS", "ERROR reading from file: ", "!"};
 constexpr DropFile kUsers{"USERS", "ERROR reading from file: ", "!"};
 constexpr DropFile kChainTxt{"CHAIN.TXT", "ERROR reading from file: ", "!"};
 constexpr DropFile kTribbsSys{"TRIBBS.SYS", "ERROR reading from file: ", "!"};
+constexpr DropFile kDoor32Sys{"DOOR32.SYS", "ERROR reading from file: ", "!"};
 
 // The directory as the messages show it.
 std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
@@ -54,8 +56,7 @@ std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
 // The drop file's full name. A sysop used to DOS may end the directory with
 // "\" (start-up may have added "/" after it): unless a file of the literal
 // name exists, that "\" is taken as the directory separator.
-std::string DropFileName(const DropFile& file) {
-  std::string_view directory = DoorConfig.DropFilePath;
+std::string DropFileNameIn(std::string_view directory, const DropFile& file) {
   std::string literal = std::string(directory) + file.FileName;
   if (directory.ends_with("\\/"))
     directory.remove_suffix(2);
@@ -65,6 +66,10 @@ std::string DropFileName(const DropFile& file) {
     return literal;
   if (platform::FileExists(literal)) return literal;
   return std::string(directory) + "/" + file.FileName;
+}
+
+std::string DropFileName(const DropFile& file) {
+  return DropFileNameIn(DoorConfig.DropFilePath, file);
 }
 
 // Ends the program with the not-found message unless the file is there.
@@ -365,7 +370,148 @@ void UseRecord(std::string_view record, std::span<const RecordField> fields) {
   for (const RecordField& field : fields) field.Use(record.substr(field.Offset, field.Size));
 }
 
+// DOOR32.SYS, the drop file of today's BBSes: eleven lines, all of them
+// there, each number line holding a number. Unlike the older formats, an
+// empty number line is no number (it does not borrow the next line's), and
+// a number too big for its field is held to the field's range.
+
+struct Door32Value {
+  std::string Text;
+  int64_t Number = 0;
+};
+
+struct Door32Line {
+  LineKind Kind;  // kText or kNumber
+  // False when the value cannot be used (a comm type that is none).
+  bool (*Use)(const Door32Value& value, CallerInfoRecord& caller);
+};
+
+template <typename T>
+T Held(int64_t value) {
+  return static_cast<T>(std::clamp<int64_t>(value, std::numeric_limits<T>::min(),
+                                            std::numeric_limits<T>::max()));
+}
+
+// Line n of the file is row n - 1.
+constexpr Door32Line kDoor32SysLines[] = {
+    // 1: comm type, 0 local, 1 serial, 2 telnet.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.CommType = Held<int16_t>(v.Number);
+       return v.Number >= 0 && v.Number <= 2;
+     }},
+    // 2: the comm or socket handle.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.CommHandle = v.Number;
+       return true;
+     }},
+    // 3: the speed; a negative one is no speed.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.BaudRate = Held<int32_t>(std::max<int64_t>(v.Number, 0));
+       return true;
+     }},
+    // 4: the BBS software's name, 5: the user's record number.
+    {kText, [](const Door32Value&, CallerInfoRecord&) { return true; }},
+    {kNumber, [](const Door32Value&, CallerInfoRecord&) { return true; }},
+    // 6: the real name, 7: the alias.
+    {kText,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.UserName = v.Text;
+       return true;
+     }},
+    {kText,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.Alias = v.Text;
+       return true;
+     }},
+    // 8: security level.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.SecurityLevel = Held<int16_t>(v.Number);
+       return true;
+     }},
+    // 9: minutes left.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.TimeLeft = Held<int16_t>(v.Number);
+       return true;
+     }},
+    // 10: emulation, 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 and up more: every
+    // one but plain ASCII takes ANSI.
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.AnsiEnabled = v.Number >= 1;
+       return true;
+     }},
+    {kNumber,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.NodeNumber = Held<int16_t>(v.Number);
+       return true;
+     }},
+};
+static_assert(std::size(kDoor32SysLines) == 11);
+
+// A number line: spaces and tabs, then a decimal integer with an optional
+// sign, up to the next space or tab; the rest of the line is not looked at.
+bool Door32Number(std::string_view line, int64_t& value) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  line.remove_prefix(start);
+  line = line.substr(0, line.find_first_of(" \t"));
+  const bool negative = line.front() == '-';
+  if (line.front() == '-' || line.front() == '+') line.remove_prefix(1);
+  if (line.empty() || line.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (error == std::errc::result_out_of_range)
+    value = std::numeric_limits<int64_t>::max();
+  else if (error != std::errc() || end != line.data() + line.size())
+    return false;
+  // From 0 the other way: the most negative number is held one short.
+  if (negative) value = -value;
+  return true;
+}
+
+// Reads the eleven lines into the record, as far as they go; false at the
+// first line that is missing or cannot be used.
+bool ParseDoor32Sys(std::string contents, CallerInfoRecord& caller) {
+  TextReader reader(std::move(contents));
+  for (const Door32Line& row : kDoor32SysLines) {
+    if (reader.Eof()) return false;
+    Door32Value value;
+    if (row.Kind == LineKind::kText) {
+      value.Text = reader.ReadLine(kMaxText);
+    } else if (!Door32Number(reader.ReadLine(std::string::npos), value.Number)) {
+      return false;
+    }
+    if (!row.Use(value, caller)) return false;
+  }
+  // The caller's name is the real name, or the alias when the BBS gives
+  // none; the alias is the name when it is empty.
+  if (caller.UserName.empty()) caller.UserName = caller.Alias;
+  if (caller.Alias.empty()) caller.Alias = caller.UserName;
+  // The line is the handle, never a port; a local call has none.
+  caller.ComPort = 0;
+  if (caller.CommType == 0) caller.BaudRate = 0;
+  return true;
+}
+
 }  // namespace
+
+bool PeekDoor32Sys(const std::string& directory, CallerInfoRecord& caller) {
+  const std::string name = DropFileNameIn(directory, kDoor32Sys);
+  std::string contents;
+  if (!DropFileExists(name) || platform::ReadWholeFile(name, contents) != platform::kDosOk)
+    return false;
+  return ParseDoor32Sys(std::move(contents), caller);
+}
+
+void ReadDoor32Sys() {
+  RequireDropFile(kDoor32Sys);
+  if (!ParseDoor32Sys(LoadDropFile(kDoor32Sys), CallerInfo)) CannotRead(kDoor32Sys);
+}
 
 bool DropFileExists(const std::string& name) {
   return !name.empty() && platform::FileExists(name);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "door/caller_info.h"
+
 // True when the name is not empty and names a file that can be opened for
 // reading (whatever the case of its name); a directory is no file.
 bool DropFileExists(const std::string& name);
@@ -19,3 +21,9 @@ void ReadSfdoorsDat();   // SF: SFDOORS.DAT
 void ReadPcboardSys();   // PCB: PCBOARD.SYS and USERS
 void ReadChainTxt();     // WWIV: CHAIN.TXT
 void ReadTribbsSys();    // TRIBBS: TRIBBS.SYS
+void ReadDoor32Sys();    // DOOR32: DOOR32.SYS
+
+// Reads DOOR32.SYS from the directory (ending in "/") into the record
+// without a message: false when it is missing or cannot be read. Start-up
+// uses it to choose the caller's line before the local console is set up.
+bool PeekDoor32Sys(const std::string& directory, CallerInfoRecord& caller);

@@ -3,6 +3,8 @@
 
 #include "door/charset.h"
 #include "door/com.h"
+#include "door/line_ends.h"
+#include "door/telnet.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
@@ -25,6 +27,13 @@ struct ComStateRecord {
   // or a device named on the command line instead of /dev/ttyS{port-1}.
   bool UseStdio = false;
   std::string DevicePath;
+  // Or a descriptor the BBS handed down (DOOR32.SYS): a socket that speaks
+  // telnet, or a terminal device.
+  int Handle = -1;
+  bool Telnet = false;
+  TelnetDecoder TelnetInput;
+  std::string TelnetOutput;
+  LineEndFilter LineEnds;
 
   bool PortOpen = false;
   uint8_t ReceiveRing[kRingSize] = {};
@@ -86,6 +95,13 @@ const std::string& BytesToSend() {
   return ComState.Translated;
 }
 
+// The caller's own bytes out of what the line delivered: telnet commands
+// taken out on a socket, and the caller's Enter made one CR.
+size_t DecodeReceived(uint8_t* bytes, size_t count) {
+  if (ComState.Telnet) count = TelnetDecode(ComState.TelnetInput, bytes, count);
+  return FilterLineEnds(ComState.LineEnds, bytes, count);
+}
+
 // Takes what the line has received, XON and XOFF taken out and acted on at
 // once, as the receive interrupt did.
 void PumpReceive() {
@@ -96,7 +112,8 @@ void PumpReceive() {
   while (overflow.size() < kOverflowMax) {
     int n = platform::LineRead(buffer, sizeof buffer);
     if (n <= 0) return;
-    for (int i = 0; i < n; ++i) {
+    const size_t kept = DecodeReceived(buffer, static_cast<size_t>(n));
+    for (size_t i = 0; i < kept; ++i) {
       uint8_t c = buffer[i];
       if (c == kXoff) {
         ComState.XoffReceived = true;
@@ -122,9 +139,20 @@ bool InputPending() {
   return !ComState.WaitingForXon && (!RingEmpty() || !ComState.Overflow.empty());
 }
 
+// The descriptor DOOR32.SYS names, as the line.
+bool OpenHandle() {
+  if (ComState.Telnet) return platform::LineOpenSocket(ComState.Handle);
+  return platform::LineOpenTerminal(ComState.Handle, 0) == platform::kDosOk;
+}
+
 }  // namespace
 
 void ComUseStdio() { ComState.UseStdio = true; }
+void ComUseHandle(int fd, bool telnetSocket) {
+  ComState.Handle = fd;
+  ComState.Telnet = telnetSocket;
+}
+bool ComUsesHandle() { return ComState.Handle >= 0; }
 void ComUseDevice(const std::string& path) { ComState.DevicePath = path; }
 bool ComUsesStdio() { return ComState.UseStdio; }
 bool ComIsOpen() { return ComState.PortOpen; }
@@ -144,7 +172,10 @@ void ComOpen(int16_t port) {
   // On standard input and output the caller is there whatever port the
   // drop file names.
   if (ComState.UseStdio) {
+    ComState.Telnet = false;
     if (!platform::LineOpenStdio()) return;
+  } else if (ComState.Handle >= 0) {
+    if (!OpenHandle()) return;
   } else {
     if (port < 1 || port > 4) return;
     if (platform::LineOpenDevice(ComDeviceName(port), 0) != platform::kDosOk)
@@ -154,6 +185,8 @@ void ComOpen(int16_t port) {
   ComState.ReceiveHead = ComState.ReceiveTail = 0;
   ComState.Overflow.clear();
   ComState.XoffReceived = false;
+  ComState.TelnetInput = TelnetDecoder{};
+  ComState.LineEnds = LineEndFilter{};
   ComState.SendBuffer.reserve(kSendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
   platform::SetFlushHook(ComFlush);
@@ -219,8 +252,13 @@ void ComFlush() {
     PumpReceive();
   }
   ComState.WaitingForXon = false;
-  const std::string& bytes = BytesToSend();
-  platform::LineWrite(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const std::string* out = &BytesToSend();
+  if (ComState.Telnet) {
+    ComState.TelnetOutput.clear();
+    TelnetEncode(*out, ComState.TelnetOutput);
+    out = &ComState.TelnetOutput;
+  }
+  platform::LineWrite(reinterpret_cast<const uint8_t*>(out->data()), out->size());
   ComState.SendBuffer.clear();
   ComState.Flushing = false;
 }

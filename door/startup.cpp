@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
+#include "platform/line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "utility/strings.h"
@@ -40,7 +41,11 @@ const DropFileType kDropFileTypes[] = {
     {"WC", ReadCallinfoBbs, [] { return std::string("CALLINFO.BBS"); }},
     {"TRIBBS", ReadTribbsSys, [] { return std::string("TRIBBS.SYS"); }},
     {"WWIV", ReadChainTxt, [] { return std::string("CHAIN.TXT"); }},
+    {"DOOR32", ReadDoor32Sys, [] { return std::string("DOOR32.SYS"); }},
 };
+
+constexpr int16_t kDoor32Serial = 1;
+constexpr int16_t kDoor32Telnet = 2;
 
 // The character sets --charset names; auto asks the caller's terminal.
 enum class CharsetChoice { kCp437, kUtf8, kAuto };
@@ -206,6 +211,50 @@ void AskLocalName() {
   } while (CallerInfo.UserName.empty());
 }
 
+// Chooses the caller's line that DOOR32.SYS describes before the local
+// console takes the terminal, as the line may be that very terminal: a
+// socket handed down is spoken as telnet, a terminal device handed down is
+// a serial port, and a handle that is neither (often -1) leaves the caller
+// on standard input and output when that is a terminal or a socket. The
+// files are read quietly here; their messages come when start-up reads
+// them again. Returns true when the line is standard input or output.
+bool ChooseDoor32Line() {
+  if (DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") return false;
+  std::string contents;
+  if (Parameter(1).empty() || platform::ReadWholeFile(Parameter(1), contents) != platform::kDosOk)
+    return false;
+  TextReader file(std::move(contents));
+  if (UpperText(file.ReadLine(255)) != "DOOR32") return false;
+  std::string directory = file.ReadLine(255);
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  CallerInfoRecord caller;
+  if (!PeekDoor32Sys(directory, caller) || caller.CommType == 0) return false;
+
+  const platform::HandleKind kind = platform::InheritedHandleKind(caller.CommHandle);
+  const bool usable = (caller.CommType == kDoor32Telnet && kind == platform::HandleKind::kSocket) ||
+                      (caller.CommType == kDoor32Serial && kind == platform::HandleKind::kTerminal);
+  if (usable) {
+    ComUseHandle(static_cast<int>(caller.CommHandle), caller.CommType == kDoor32Telnet);
+    return platform::HandleIsStdio(caller.CommHandle);
+  }
+  const platform::HandleKind input = platform::InheritedHandleKind(0);
+  if (input != platform::HandleKind::kSocket && input != platform::HandleKind::kTerminal)
+    return false;
+  ComUseStdio();
+  return true;
+}
+
+// A DOOR32.SYS caller who is not local, on no line: the handle named no
+// line of its kind and standard input is none either.
+void RequireDoor32Line() {
+  if (UpperText(DoorConfig.BbsType) != "DOOR32" || DoorState.LocalLogon ||
+      CallerInfo.CommType == 0 || ComUsesStdio() || ComUsesHandle())
+    return;
+  const char* kind = CallerInfo.CommType == kDoor32Telnet ? "socket" : "serial port";
+  StartUpError("ERROR: Handle " + std::to_string(CallerInfo.CommHandle) + " in " +
+               UpperText(DoorConfig.DropFilePath) + "DOOR32.SYS is not an open " + kind + "!");
+}
+
 void ReadDropFile(const std::string& keyword) {
   std::string upper = UpperText(keyword);
   for (const DropFileType& type : kDropFileTypes)
@@ -252,13 +301,15 @@ void ReadDoorConfig() {
 
 void DoorStartUp() {
   ReadCommandLine();
+  const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line();
   // The local terminal shows the console unless it is the caller's line.
-  if (!ComUsesStdio()) platform::TerminalAttach(0, 1);
+  if (!lineOnStdio) platform::TerminalAttach(0, 1);
   DetectMultitasker();
   // The door's exit procedure ends the exit chain: nothing installed before
   // it runs in the door program.
   platform::ExitProc = DoorExitProcedure;
   ReadDoorConfig();
+  RequireDoor32Line();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
   if (DoorState.Parameters.size() >= 2) {
@@ -266,9 +317,9 @@ void DoorStartUp() {
     if (irq < 0 || irq > 15) StartUpError("ERROR: Invalid Nonstandard IRQ!");
     DoorConfig.IrqNumber = static_cast<int16_t>(irq);
   }
-  if (ComUsesStdio() && !DoorState.LocalLogon) {
-    // A caller on standard input and output is remote whatever the drop
-    // file says.
+  if ((ComUsesStdio() || ComUsesHandle()) && !DoorState.LocalLogon) {
+    // A caller on standard input and output, or on the line the BBS handed
+    // down, is remote whatever the drop file says.
     if (CallerInfo.BaudRate == 0)
       CallerInfo.BaudRate = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : kStdioSpeed;
     ComOpen(1);

@@ -1,6 +1,7 @@
-// The caller's line at the operating system's level: a tty device, or the
-// program's standard input and output. Bytes are read without blocking and
-// written in batches; the carrier is the other side still being there.
+// The caller's line at the operating system's level: a tty device, the
+// program's standard input and output, or a socket or terminal descriptor
+// that the BBS handed down. Bytes are read without blocking and written in
+// batches; the carrier is the other side still being there.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,21 @@ bool LineOpenStdio();
 // Opens a tty device in raw 8N1 at the given speed, hardware flow control
 // on, HUPCL off. Returns a DOS error code (0 when open).
 int LineOpenDevice(const std::string& path, long speed);
+// What a descriptor number the BBS names (in DOOR32.SYS) is in this process:
+// nothing open (or no descriptor number at all), a socket, a terminal
+// device, or something else (a pipe, a file).
+enum class HandleKind { kNotOpen, kSocket, kTerminal, kOther };
+HandleKind InheritedHandleKind(int64_t handle);
+// True when the descriptor is the same open terminal or socket as standard
+// input or output, so that it cannot also be the local console.
+bool HandleIsStdio(int64_t handle);
+// Opens an inherited socket as the line. Its flags stay as the BBS set them
+// (reads and writes do not block by their own flags), and it is never shut
+// down or closed: the connection belongs to the BBS.
+bool LineOpenSocket(int fd);
+// Opens an inherited terminal device as the line, set up as LineOpenDevice
+// sets up its device. The descriptor stays open for the BBS.
+int LineOpenTerminal(int fd, long speed);
 // Sets the speed of an open device (nothing on stdio).
 void LineSetSpeed(long speed);
 bool LineIsOpen();

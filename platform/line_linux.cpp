@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <type_traits>
 
 #include "platform/files.h"
@@ -15,19 +18,26 @@ namespace platform {
 
 namespace {
 
-// The line's state. The device, when the line is one, is owned here and
-// closed by LineClose; standard input and output belong to the BBS.
+// The line's state. A device opened by name is owned here and closed by
+// LineClose; standard input and output and the descriptors handed down by
+// the BBS belong to the BBS.
 struct LineState {
   UniqueFd device;
   int inFd = -1;
   int outFd = -1;
+  // A tty device with modem lines and a speed (opened or handed down).
+  bool isDevice = false;
+  // A socket: read and written with recv and send, which neither block nor
+  // raise SIGPIPE whatever the socket's own flags are.
+  bool isSocket = false;
   bool inputClosed = false;
   bool outputFailed = false;
   // What LineRestoreMode puts back. It may run in a signal handler, so this
   // is plain data and nothing on that path has a destructor.
   struct StdinMode {
     bool stdinRaw = false;
-    bool stdoutMadeNonBlocking = false;
+    // The descriptor shared with the BBS that was made non-blocking here.
+    int madeNonBlockingFd = -1;
     termios savedStdin{};
   } restore;
 };
@@ -58,25 +68,113 @@ void LineRestoreMode() {
     tcsetattr(STDIN_FILENO, TCSANOW, &restore.savedStdin);
     restore.stdinRaw = false;
   }
-  // Standard output may share its open file with the BBS: give it back
-  // blocking, as it was.
-  if (restore.stdoutMadeNonBlocking) {
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    restore.stdoutMadeNonBlocking = false;
+  // Standard output, or a terminal the BBS handed down, shares its open
+  // file with the BBS: give it back blocking, as it was.
+  if (restore.madeNonBlockingFd >= 0) {
+    int flags = fcntl(restore.madeNonBlockingFd, F_GETFL);
+    if (flags >= 0) fcntl(restore.madeNonBlockingFd, F_SETFL, flags & ~O_NONBLOCK);
+    restore.madeNonBlockingFd = -1;
   }
+}
+
+namespace {
+
+// Writes to a descriptor shared with the BBS must not block for ever on a
+// caller who reads nothing: the output side waits in poll() with the send
+// budget instead. The flag is taken off again by LineRestoreMode.
+void MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) {
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    line.restore.madeNonBlockingFd = fd;
+  }
+}
+
+// Raw 8N1, hardware flow control, no kernel XON/XOFF, HUPCL off.
+void SetUpDevice(int fd, long speed) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return;
+  cfmakeraw(&mode);
+  // Without CLOCAL a carrier that drops hangs the line up, which wakes a
+  // waiting door at once.
+  mode.c_cflag |= CREAD | CRTSCTS;
+  mode.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CSIZE | PARENB | CSTOPB);
+  mode.c_cflag |= CS8;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (speed > 0) {
+    cfsetispeed(&mode, SpeedConstant(speed));
+    cfsetospeed(&mode, SpeedConstant(speed));
+  }
+  tcsetattr(fd, TCSANOW, &mode);
+}
+
+void UseDescriptor(int fd, bool isDevice, bool isSocket) {
+  line.inFd = line.outFd = fd;
+  line.isDevice = isDevice;
+  line.isSocket = isSocket;
+  line.inputClosed = line.outputFailed = false;
+}
+
+// The descriptor as a number of this process, or -1.
+int DescriptorOf(int64_t handle) {
+  if (handle < 0 || handle > INT_MAX) return -1;
+  const int fd = static_cast<int>(handle);
+  return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+}
+
+}  // namespace
+
+HandleKind InheritedHandleKind(int64_t handle) {
+  const int fd = DescriptorOf(handle);
+  if (fd < 0) return HandleKind::kNotOpen;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return HandleKind::kNotOpen;
+  if (S_ISSOCK(info.st_mode)) return HandleKind::kSocket;
+  if (isatty(fd)) return HandleKind::kTerminal;
+  return HandleKind::kOther;
+}
+
+bool HandleIsStdio(int64_t handle) {
+  const int fd = DescriptorOf(handle);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) return false;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat other {};
+    if (fstat(standard, &other) == 0 && other.st_dev == info.st_dev &&
+        other.st_ino == info.st_ino && other.st_rdev == info.st_rdev)
+      return true;
+  }
+  return false;
+}
+
+bool LineOpenSocket(int fd) {
+  if (InheritedHandleKind(fd) != HandleKind::kSocket) return false;
+  line.device.Reset();
+  // A program the door runs (the sysop's shell) must not hold the caller's
+  // connection.
+  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  UseDescriptor(fd, false, true);
+  return true;
+}
+
+int LineOpenTerminal(int fd, long speed) {
+  if (InheritedHandleKind(fd) != HandleKind::kTerminal) return kDosFileNotFound;
+  line.device.Reset();
+  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  SetUpDevice(fd, speed);
+  MakeNonBlocking(fd);
+  UseDescriptor(fd, true, false);
+  return kDosOk;
 }
 
 bool LineOpenStdio() {
   line.inFd = STDIN_FILENO;
   line.outFd = STDOUT_FILENO;
-  // Writes must not block for ever on a caller who reads nothing: the
-  // output side waits in poll() with the send budget instead.
-  int flags = fcntl(line.outFd, F_GETFL);
-  if (flags >= 0 && !(flags & O_NONBLOCK)) {
-    fcntl(line.outFd, F_SETFL, flags | O_NONBLOCK);
-    line.restore.stdoutMadeNonBlocking = true;
-  }
+  line.isDevice = line.isSocket = false;
+  MakeNonBlocking(line.outFd);
   line.device.Reset();
   line.inputClosed = line.outputFailed = false;
   termios saved{};
@@ -94,38 +192,19 @@ bool LineOpenStdio() {
 int LineOpenDevice(const std::string& path, long speed) {
   UniqueFd device(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!device) return DosErrorFromErrno(errno, false);
-  const int fd = device.Get();
-  termios mode{};
-  if (tcgetattr(fd, &mode) == 0) {
-    cfmakeraw(&mode);
-    // Without CLOCAL a carrier that drops hangs the line up, which wakes a
-    // waiting door at once.
-    mode.c_cflag |= CREAD | CRTSCTS;
-    mode.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
-    mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CSIZE | PARENB | CSTOPB);
-    mode.c_cflag |= CS8;
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    if (speed > 0) {
-      cfsetispeed(&mode, SpeedConstant(speed));
-      cfsetospeed(&mode, SpeedConstant(speed));
-    }
-    tcsetattr(fd, TCSANOW, &mode);
-  }
-  line.inFd = line.outFd = fd;
+  SetUpDevice(device.Get(), speed);
+  UseDescriptor(device.Get(), true, false);
   line.device = std::move(device);
-  line.inputClosed = line.outputFailed = false;
   return kDosOk;
 }
 
 void LineSetSpeed(long speed) {
-  if (!line.device || speed <= 0) return;
+  if (!line.isDevice || line.inFd < 0 || speed <= 0) return;
   termios mode{};
-  if (tcgetattr(line.device.Get(), &mode) != 0) return;
+  if (tcgetattr(line.inFd, &mode) != 0) return;
   cfsetispeed(&mode, SpeedConstant(speed));
   cfsetospeed(&mode, SpeedConstant(speed));
-  tcsetattr(line.device.Get(), TCSANOW, &mode);
+  tcsetattr(line.inFd, TCSANOW, &mode);
 }
 
 bool LineIsOpen() { return line.inFd >= 0; }
@@ -135,6 +214,7 @@ void LineClose() {
   LineRestoreMode();
   line.device.Reset();
   line.inFd = line.outFd = -1;
+  line.isDevice = line.isSocket = false;
 }
 
 int LineRead(uint8_t* buffer, size_t size) {
@@ -145,7 +225,8 @@ int LineRead(uint8_t* buffer, size_t size) {
     line.inputClosed = true;
     return -1;
   }
-  ssize_t n = read(line.inFd, buffer, size);
+  ssize_t n = line.isSocket ? recv(line.inFd, buffer, size, MSG_DONTWAIT)
+                            : read(line.inFd, buffer, size);
   if (n > 0) return static_cast<int>(n);
   if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
     line.inputClosed = true;
@@ -163,7 +244,9 @@ bool LineWrite(const uint8_t* bytes, size_t count) {
   size_t done = 0;
   int stalledMs = 0;
   while (done < count) {
-    ssize_t n = write(line.outFd, bytes + done, count - done);
+    ssize_t n = line.isSocket
+                    ? send(line.outFd, bytes + done, count - done, MSG_DONTWAIT | MSG_NOSIGNAL)
+                    : write(line.outFd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       stalledMs = 0;
@@ -187,7 +270,7 @@ bool LineWrite(const uint8_t* bytes, size_t count) {
 
 bool LineCarrier() {
   if (line.inFd < 0 || line.inputClosed || line.outputFailed) return false;
-  if (line.device) {
+  if (line.isDevice) {
     int status = 0;
     if (ioctl(line.inFd, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
     // A pty reports no modem lines: the carrier is the other side being open.

@@ -97,15 +97,16 @@ TEST(DeviceLine, CallerGetsExactlyTheDoorsBytesOnARawLineThatIsNeverHungUp) {
     EXPECT_EQ(mode.c_cflag & HUPCL, 0u) << "the door would hang up the caller on its way out";
     EXPECT_EQ(cfgetospeed(&mode), c.speed);
 
-    // CR and LF pass untranslated both ways.
-    caller.Send("a\r\n");
-    ASSERT_TRUE(caller.WaitFor("[61][0D][0A]")) << harness::Printable(caller.Bytes());
+    // CR LF is one Enter, an LF alone another; the door's own CR LF goes
+    // out as it is.
+    caller.Send("a\r\n\n");
+    ASSERT_TRUE(caller.WaitFor("[61][0D][0D]")) << harness::Printable(caller.Bytes());
     caller.Send("q");
     EXPECT_EQ(door.WaitExit(), 0);
     ASSERT_TRUE(caller.WaitFor("bye" + e2e::kGrey + "\r\n" + e2e::kGrey + e2e::kGrey))
         << harness::Printable(caller.Bytes());
     EXPECT_EQ(harness::Printable(caller.Bytes()),
-              harness::Printable(started + "[61][0D][0A][71]bye" + e2e::kGrey + "\r\n" +
+              harness::Printable(started + "[61][0D][0D][71]bye" + e2e::kGrey + "\r\n" +
                                  e2e::kGrey + e2e::kGrey));
     EXPECT_EQ(caller.Mode().c_cflag & HUPCL, 0u) << "HUPCL put back at exit";
     // The caller's bytes go to the device only.
@@ -181,7 +182,8 @@ TEST(StdioLine, NoneOfAFastTypistsBytesIsLostWhileTheDoorIsBusy) {
     const auto b = static_cast<uint8_t>(i % 256);
     if (b == 0x11 || b == 0x13) continue;
     bytes.push_back(static_cast<char>(b));
-    sum += b;
+    // An LF that follows no CR is the Enter key.
+    sum += b == 0x0A ? 0x0D : b;
   }
   Process door(e2e::OnLine({"write:ready", "delay:2000", "drain:5000"}));
   ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());

@@ -1,4 +1,4 @@
-// Runs every drop-file reader on the fuzzer's input. The input is written as
+// Runs every drop-file reader (DOOR32.SYS among them) on the fuzzer's input. The input is written as
 // each text drop file (through links to one file); for PCBoard its first 128
 // bytes are PCBOARD.SYS and the rest USERS. A start-up error throws here
 // instead of ending the process, so that one run tries all seven readers.
@@ -43,7 +43,8 @@ void MakeDropDirectory() {
   dropDirectory = pattern + "/";
   std::atexit(RemoveDropDirectory);
   for (const char* name :
-       {"door.sys", "DORINFO1.DEF", "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT", "TRIBBS.SYS"})
+       {"door.sys", "DORINFO1.DEF", "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT", "TRIBBS.SYS",
+        "DOOR32.SYS"})
     fs::create_symlink("input", dropDirectory + name);
 }
 
@@ -70,7 +71,8 @@ bool SameCaller(const CallerInfoRecord& a, const CallerInfoRecord& b) {
          a.SecurityLevel == b.SecurityLevel && a.TimeLeft == b.TimeLeft &&
          a.AnsiEnabled == b.AnsiEnabled && a.BaudRate == b.BaudRate &&
          a.ComPort == b.ComPort && a.NodeNumber == b.NodeNumber &&
-         a.ErrorCorrecting == b.ErrorCorrecting;
+         a.ErrorCorrecting == b.ErrorCorrecting && a.CommType == b.CommType &&
+         a.CommHandle == b.CommHandle;
 }
 
 // Runs one reader; true when it ended with a start-up error.
@@ -107,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (void (*reader)() : {ReadDoorSys, ReadDorinfoDef, ReadCallinfoBbs, ReadSfdoorsDat,
                            ReadChainTxt, ReadTribbsSys})
     Run(reader);
+  // The quiet read that chooses the line agrees with the reader.
+  CallerInfoRecord peeked;
+  const bool read = !Run(ReadDoor32Sys);
+  Check(PeekDoor32Sys(dropDirectory, peeked) == read, "DOOR32.SYS peeked and read differently");
+  if (read) Check(SameCaller(peeked, CallerInfo), "DOOR32.SYS peeked and read differently");
   // PCBoard takes nothing unless both records were read.
   if (Run(ReadPcboardSys))
     Check(SameCaller(CallerInfo, CallerInfoRecord{}), "PCBoard fields taken before an error");

@@ -38,6 +38,8 @@ void ComFlush() {}
 void ComUseStdio() {}
 void ComUseDevice(const std::string&) {}
 bool ComUsesStdio() { return false; }
+void ComUseHandle(int, bool) {}
+bool ComUsesHandle() { return false; }
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
 void ComUseCharset(LineCharset) {}

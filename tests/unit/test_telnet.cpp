@@ -1,0 +1,156 @@
+// The telnet codec and the Enter key's line ends: what the caller sends,
+// and what comes out of it, whole and cut into reads at every place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/line_ends.h"
+#include "door/telnet.h"
+
+using namespace std::literals;
+
+namespace {
+
+// Decodes the bytes in reads of the given sizes (the last one takes the rest).
+std::string Decode(TelnetDecoder& decoder, std::string input, std::vector<size_t> reads = {}) {
+  std::string out;
+  size_t at = 0;
+  size_t piece = 0;
+  while (at < input.size()) {
+    size_t size = piece < reads.size() ? reads[piece++] : input.size() - at;
+    size = std::min(size, input.size() - at);
+    std::vector<uint8_t> buffer(input.begin() + static_cast<long>(at),
+                                input.begin() + static_cast<long>(at + size));
+    const size_t kept = TelnetDecode(decoder, buffer.data(), buffer.size());
+    out.append(buffer.begin(), buffer.begin() + static_cast<long>(kept));
+    at += size;
+  }
+  return out;
+}
+
+std::string Decode(std::string input) {
+  TelnetDecoder decoder;
+  return Decode(decoder, std::move(input));
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"plain data", "hello 123", "hello 123"},
+    {"IAC IAC is one FFh", "a\xff\xff" "b\xff\xff\xff\xff", "a\xff" "b\xff\xff"},
+    {"negotiation taken out", "\xff\xfb\x01\xff\xfd\x03x\xff\xfc\x22\xff\xfe\x18y", "xy"},
+    {"option byte FFh is an option", "\xff\xfd\xffz", "z"},
+    {"two-byte commands taken out", "a\xff\xf1" "b\xff\xf6\xff\xf9\xff\xf0" "c", "abc"},
+    {"a byte after IAC that is no command", "a\xff\x41" "b", "ab"},
+    {"subnegotiation taken out", "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ok"s, "ok"},
+    {"FFh inside a subnegotiation", "\xff\xfa\x18\x00\xff\xff\xf0\xff\xf0ok"s, "ok"},
+    {"unfinished subnegotiation ended by a command",
+     "\xff\xfa\x18junk\xff\xfb\x01ok", "ok"},
+    {"unfinished subnegotiation ended by IAC IAC is still inside it",
+     "\xff\xfa\x18\xff\xffjunk\xff\xf0ok", "ok"},
+    {"CR NUL is CR", "a\r\0b\r\0"s, "a\rb\r"},
+    {"NUL alone is data", "\0a\0"s, "\0a\0"s},
+    {"CR NUL NUL keeps the second NUL", "\r\0\0"s, "\r\0"s},
+    {"CR LF passes to the line-end filter", "a\r\n", "a\r\n"},
+    {"CR, a command, NUL", "\r\xff\xf1\0x"s, "\rx"},
+    {"FFh as data then NUL", "\xff\xff\0"s, "\xff\0"s},
+};
+
+TEST(TelnetDecode, CommandsAndNegotiationAreTakenOut) {
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.input), c.output);
+  }
+}
+
+TEST(TelnetDecode, AReadMayEndAnywhere) {
+  // Every input cut into two reads at every place, and into reads of one
+  // byte, decodes as it does whole.
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.name);
+    for (size_t cut = 0; cut <= c.input.size(); ++cut) {
+      TelnetDecoder decoder;
+      EXPECT_EQ(Decode(decoder, c.input, {cut}), c.output) << "cut at " << cut;
+    }
+    TelnetDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.input, std::vector<size_t>(c.input.size(), 1)), c.output);
+  }
+}
+
+TEST(TelnetDecode, IacAtTheEndOfAReadWaitsForItsCommand) {
+  TelnetDecoder decoder;
+  EXPECT_EQ(Decode(decoder, "ab\xff"), "ab");
+  EXPECT_EQ(decoder.State, TelnetState::kCommand);
+  EXPECT_EQ(Decode(decoder, "\xff" "c"), "\xff" "c");
+  EXPECT_EQ(Decode(decoder, "\xff"), "");
+  EXPECT_EQ(Decode(decoder, "\xfd"), "");
+  EXPECT_EQ(Decode(decoder, "\x01" "d"), "d");
+}
+
+TEST(TelnetDecode, AnEndlessSubnegotiationHoldsNothingAndEndsWithItsSe) {
+  TelnetDecoder decoder;
+  EXPECT_EQ(Decode(decoder, "\xff\xfa\x18"), "");
+  const std::string junk(100000, 'j');
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Decode(decoder, junk), "");
+  EXPECT_EQ(decoder.State, TelnetState::kSubnegotiation);
+  EXPECT_EQ(decoder.SubnegotiationLength, kTelnetSubnegotiationMax);
+  EXPECT_EQ(Decode(decoder, "\xff\xf0q"), "q");
+  EXPECT_EQ(decoder.State, TelnetState::kData);
+}
+
+TEST(TelnetEncode, FfIsDoubledAndNothingElseChanges) {
+  const struct {
+    std::string input, output;
+  } cases[] = {
+      {"", ""},
+      {"plain \r\n\0 text"s, "plain \r\n\0 text"s},
+      {"\xff", "\xff\xff"},
+      {"a\xff\xff" "b\xff", "a\xff\xff\xff\xff" "b\xff\xff"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept:";
+    TelnetEncode(c.input, out);
+    EXPECT_EQ(out, "kept:" + c.output);
+    // What the door sends comes back to the caller's data unchanged.
+    EXPECT_EQ(Decode(out.substr(5)), c.input);
+  }
+}
+
+std::string FilterEnds(LineEndFilter& filter, std::string input) {
+  std::vector<uint8_t> buffer(input.begin(), input.end());
+  const size_t kept = FilterLineEnds(filter, buffer.data(), buffer.size());
+  return std::string(buffer.begin(), buffer.begin() + static_cast<long>(kept));
+}
+
+TEST(LineEnds, CrLfIsOneEnterAndLfAloneIsAnother) {
+  const struct {
+    const char* name;
+    std::string input, output;
+  } cases[] = {
+      {"CR", "a\r", "a\r"},
+      {"CR LF", "a\r\nb", "a\rb"},
+      {"LF alone", "a\nb", "a\rb"},
+      {"LF LF", "\n\n", "\r\r"},
+      {"CR LF LF", "\r\n\n", "\r\r"},
+      {"CR CR LF", "\r\r\n", "\r\r"},
+      {"LF CR LF", "\n\r\n", "\r\r"},
+      {"no line end", "abc", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEndFilter whole;
+    EXPECT_EQ(FilterEnds(whole, c.input), c.output);
+    // One byte a read: the CR before an LF is remembered between reads.
+    LineEndFilter bytewise;
+    std::string out;
+    for (char b : c.input) out += FilterEnds(bytewise, std::string(1, b));
+    EXPECT_EQ(out, c.output);
+  }
+}
+
+}  // namespace
