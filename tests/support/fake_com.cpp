@@ -40,3 +40,4 @@ void ComUseDevice(const std::string&) {}
 bool ComUsesStdio() { return false; }
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
+void ComSetHoldWatch(ComHoldWatch) {}
