@@ -16,10 +16,13 @@ bool LineOpenStdio();
 // Opens a tty device in raw 8N1 at the given speed, hardware flow control
 // on, HUPCL off. Returns a DOS error code (0 when open).
 int LineOpenDevice(const std::string& path, long speed);
-// Sets the speed of an open device (nothing on stdio).
+// Sets the speed of an open device exactly, also one that is no standard
+// termios speed (nothing on stdio). A device that refuses the speed gets
+// the nearest standard one, and a warning goes to standard error.
 void LineSetSpeed(long speed);
 bool LineIsOpen();
-// Releases the line without dropping the caller.
+// Releases the line without dropping the caller: a device's RTS goes down,
+// DTR stays up.
 void LineClose();
 
 // Reads what has arrived, without blocking. Returns the number of bytes,
