@@ -156,6 +156,8 @@ void TakeStartTime() {
   platform::Halt(0);
 }
 
+[[noreturn]] void HangupExit() { platform::Halt(0); }
+
 uint8_t ReadLocalKey() {
   uint8_t c = platform::ConsoleReadKey();
   if (c != 0) return c;

@@ -150,6 +150,7 @@ void DoorStartUp() {
   // The door's exit procedure ends the exit chain: nothing installed before
   // it runs in the door program.
   platform::ExitProc = DoorExitProcedure;
+  platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
