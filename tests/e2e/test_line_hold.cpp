@@ -16,6 +16,7 @@
 
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/probe.h"
+#include "tests/e2e/whole_call.h"
 
 using harness::Process;
 using harness::Stdio;
@@ -152,6 +153,87 @@ TEST(LineHold, HeldOutputUsesNoProcessorTimeAndKeepsALocalKeyForTheNextRead) {
   EXPECT_TRUE(caller.WaitFor("[61]")) << harness::Printable(caller.Bytes().substr(held.size()));
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_TRUE(HasAllLinesInOrder(caller.Bytes()));
+}
+
+TEST(LineHold, XoffAndThenSilenceEndTheCallAtItsLimits) {
+  SKIP_WITHOUT_FAKETIME();
+  TempDir dir;
+  const std::string file = WriteLongFile(dir);
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    double leastFakeSeconds;
+    double mostFakeSeconds;
+  };
+  const Case cases[] = {
+      // The key's echo and the display are held; three idle periods pass.
+      {"display, inactivity", {"write:ready", "key", "show:" + file, "key"}, 180, 200},
+      // Two minutes run out before the idle limit does.
+      {"display, time", {"--time=2", "write:ready", "key", "show:" + file, "key"}, 120, 179},
+      // The echo is held at the next key wait, whose own idle count goes on.
+      {"key wait, inactivity", {"write:ready", "key", "key"}, 180, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process door(e2e::WithClock(e2e::OnLine(c.steps), "2026-12-21 12:00:00", 50));
+    ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+    door.SendLine("x\x13");
+    ASSERT_EQ(door.WaitExit(), 0) << "the caller's XOFF held the node";
+    EXPECT_GE(door.FakeSecondsElapsed(), c.leastFakeSeconds);
+    EXPECT_LE(door.FakeSecondsElapsed(), c.mostFakeSeconds);
+    // XOFF still holds at the end: the held output and the exit message
+    // are dropped.
+    EXPECT_EQ(harness::Printable(door.LineOutput()), "ready");
+  }
+}
+
+TEST(LineHold, HangUpWhileAFileDisplayIsHeldEndsTheCallAtOnce) {
+  // No limit is near: an end within the harness's timeout comes from the
+  // hang-up, before the rest of the file.
+  TempDir dir;
+  const std::string file = WriteLongFile(dir);
+  struct HangUp {
+    const char* name;
+    void (*act)(Process&);
+  };
+  const HangUp hangUps[] = {
+      {"input closed", [](Process& p) { p.CloseLineInput(); }},
+      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
+  };
+  for (const HangUp& h : hangUps) {
+    SCOPED_TRACE(h.name);
+    Process door(e2e::OnLine({"write:ready", "key", "show:" + file, "key"}));
+    ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
+    door.SendLine("x\x13");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(door.LineOutput(), "ready");
+    h.act(door);
+    EXPECT_EQ(door.WaitExit(std::chrono::milliseconds(5000)), 0);
+    const std::string bytes = door.LineOutput();
+    EXPECT_EQ(bytes.find("Line 3000 "), std::string::npos) << "the display went on";
+    const std::string end = e2e::ExitMessageBytes(kCarrierMessage) + e2e::kGrey;
+    ASSERT_GE(bytes.size(), end.size());
+    EXPECT_EQ(harness::Printable(bytes.substr(bytes.size() - end.size())),
+              harness::Printable(end));
+  }
+}
+
+TEST(LineHold, TypeAheadDoesNotCarryACallerWithNoTimeLeftPastTheFirstKeyWait) {
+  SKIP_WITHOUT_FAKETIME();
+  e2e::Install install;
+  std::string dropFile = e2e::Install::DoorSys(e2e::kPlayer);
+  const size_t minutes = dropFile.find("3600\r\n60\r\n");
+  ASSERT_NE(minutes, std::string::npos);
+  dropFile.replace(minutes, 10, "0\r\n0\r\n");
+  install.Write("DOOR.SYS", dropFile);
+  e2e::Call call(install, "2026-03-02 12:00:00");
+  // Enter for every prompt, typed before the door has started.
+  call.Keys("\r\r\r\r");
+  EXPECT_EQ(call.Exit(), 0);
+  const std::string bytes = call.Bytes();
+  EXPECT_NE(bytes.find("Sorry, your time has expired!"), std::string::npos)
+      << harness::Printable(bytes);
+  EXPECT_EQ(bytes.find("Yesterday's Top"), std::string::npos) << "past the welcome screen";
 }
 
 }  // namespace
