@@ -118,10 +118,11 @@ void IdleStep() {
 
 // The limits of the call while the caller's XOFF holds output: the carrier,
 // the inactivity limit (of the key wait in progress, or from the start of
-// the hold) and the time limit.
+// the hold: a chat's key waits count no inactivity) and the time limit.
 int WatchHeldOutput(bool holdStarts, bool mayEnd) {
-  if (holdStarts && !KeyWait.waiting) KeyWait.hold = IdleCount{SecondsNow(), 0};
-  IdleCount& count = KeyWait.waiting ? KeyWait.count : KeyWait.hold;
+  const bool inKeyWait = KeyWait.waiting && !DoorState.ChatActive;
+  if (holdStarts && !inKeyWait) KeyWait.hold = IdleCount{SecondsNow(), 0};
+  IdleCount& count = inKeyWait ? KeyWait.count : KeyWait.hold;
   if (!ComCarrier()) {
     if (mayEnd) CarrierLossExit();
     return -1;
