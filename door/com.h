@@ -35,3 +35,11 @@ bool ComIsOpen();
 // The caller's character set (code page 437 until told otherwise); what
 // was sent before the change goes out as it was.
 void ComUseCharset(LineCharset charset);
+
+// While the caller's XOFF holds output, the hold asks the watch at its
+// start (holdStarts) and after every wake how many milliseconds it may wait
+// before it asks again. The watch ends the program when a limit is reached
+// or the caller has gone, if mayEnd; otherwise (the program already ends)
+// it returns 0 for a limit reached, and the held output is dropped.
+using ComHoldWatch = int (*)(bool holdStarts, bool mayEnd);
+void ComSetHoldWatch(ComHoldWatch watch);

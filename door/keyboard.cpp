@@ -28,6 +28,24 @@ const char* const kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
 // The time the probes give the caller's terminal to answer.
 int16_t ProbeAnswerSeconds() { return CallerInfo.BaudRate < 2400 ? 6 : 3; }
 
+// The inactivity count: when the current period began and how many
+// periods of more than 60 seconds have passed without a key.
+struct IdleCount {
+  int32_t t0 = 0;
+  int periods = 0;
+};
+
+// The inactivity count of the key wait in progress, which output held by
+// the caller's XOFF goes on counting; a hold outside a key wait counts from
+// its own start.
+struct KeyWaitRecord {
+  bool waiting = false;
+  IdleCount count;
+  IdleCount hold;
+};
+
+KeyWaitRecord KeyWait;
+
 int32_t SecondsNow() {
   return platform::SecondsOfDay(platform::GetDateTime());
 }
@@ -50,8 +68,8 @@ void ShowExitMessage(const char* message) {
   DoorWriteLn(message);
 }
 
-[[noreturn]] void TimeExit(const char* message, const char* reason) {
-  DoorSetEndReason(reason);
+[[noreturn]] void TimeExit(const char* message) {
+  DoorSetEndReason(message == kKeyboardExpired ? "inactivity" : "time up");
   ShowExitMessage(message);
   platform::Delay(1000);
   platform::Halt(0);
@@ -67,17 +85,59 @@ int MillisecondsUntil(int32_t secondsAhead) {
   return static_cast<int>(std::clamp<int64_t>(ms, 1, 3600 * 1000));
 }
 
-// How long the key wait may block: until the next inactivity period ends or
-// the caller's time runs out, whichever comes first.
-int WaitTimeout(int32_t t0) {
+// Milliseconds until the next inactivity period ends or the caller's time
+// runs out, whichever comes first; at least 1.
+int LimitTimeout(int32_t t0) {
   int32_t now = SecondsNow();
   int32_t idleAhead = kIdlePeriodSeconds + 1 - SecondsBetween(t0, now);
   int32_t online = SecondsBetween(StartSeconds(), now);
   int32_t timeAhead = int32_t{CallerInfo.TimeLeft} * 60 - online;
-  int timeout = MillisecondsUntil(std::min(idleAhead, timeAhead));
+  return std::max(MillisecondsUntil(std::min(idleAhead, timeAhead)), 1);
+}
+
+// How long the key wait may block: to the next limit, or less while the
+// console waits for the rest of a key sequence.
+int WaitTimeout(int32_t t0) {
+  int timeout = LimitTimeout(t0);
   int keyWait = platform::ConsoleKeyWaitMs();
   if (keyWait >= 0) timeout = std::min(timeout, keyWait);
   return std::max(timeout, 1);
+}
+
+// Counts an inactivity period that has ended (the status line's clock is
+// redrawn then). Returns the message of the limit reached, or nullptr.
+const char* LimitReached(IdleCount& count) {
+  if (SecondsBetween(count.t0, SecondsNow()) > kIdlePeriodSeconds) {
+    DrawStatusLine(false);
+    count.t0 = SecondsNow();
+    if (++count.periods >= kIdlePeriodsAllowed) return kKeyboardExpired;
+  }
+  if (MinutesLeft() < 1) return kTimeExpired;
+  return nullptr;
+}
+
+// The idle step of a key wait: the limits, then the time slice.
+void IdleStep() {
+  if (const char* message = LimitReached(KeyWait.count)) TimeExit(message);
+  if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
+}
+
+// The limits of the call while the caller's XOFF holds output: the carrier,
+// the inactivity limit (of the key wait in progress, or from the start of
+// the hold: a chat's key waits count no inactivity) and the time limit.
+int WatchHeldOutput(bool holdStarts, bool mayEnd) {
+  const bool inKeyWait = KeyWait.waiting && !DoorState.ChatActive;
+  if (holdStarts && !inKeyWait) KeyWait.hold = IdleCount{SecondsNow(), 0};
+  IdleCount& count = inKeyWait ? KeyWait.count : KeyWait.hold;
+  if (!ComCarrier()) {
+    if (mayEnd) CarrierLossExit();
+    return -1;
+  }
+  if (const char* message = LimitReached(count)) {
+    if (!mayEnd) return 0;
+    TimeExit(message);
+  }
+  return LimitTimeout(count.t0);
 }
 
 // Blocks until a key, a byte from the caller, a signal or the next deadline.
@@ -95,11 +155,17 @@ void WaitForKey(int32_t t0) {
 void TakeStartTime() {
   platform::DateTime now = platform::GetDateTime();
   DoorState.StartTime = TimeOfDay{now.hour, now.minute, now.second};
+  ComSetHoldWatch(WatchHeldOutput);
 }
 
 [[noreturn]] void CarrierLossExit() {
   DoorSetEndReason("carrier loss");
   ShowExitMessage(kCarrierLost);
+  platform::Halt(0);
+}
+
+[[noreturn]] void HangupExit() {
+  DoorSetEndReason("carrier loss");
   platform::Halt(0);
 }
 
@@ -111,13 +177,24 @@ uint8_t ReadLocalKey() {
 }
 
 uint8_t DoorReadKey() {
+  // A sysop key may read keys of its own (the chat): the outer wait's count
+  // is put back afterwards.
+  struct Scope {
+    KeyWaitRecord saved = KeyWait;
+    Scope() { KeyWait.waiting = true; }
+    ~Scope() { KeyWait = saved; }
+  } scope;
+  // The limits come before a key that is already waiting, so that type-ahead
+  // does not carry a caller past them. The split-screen chat reads only keys
+  // that wait, and is not bound by the limits: it takes its key first.
+  const bool limitsFirst = !DoorState.ChatActive;
   for (;;) {
-    int32_t t0 = SecondsNow();
+    KeyWait.count = IdleCount{SecondsNow(), 0};
     DrawStatusLine(false);
-    int idle = 0;
     if (DoorRemote() && !ComCarrier()) CarrierLossExit();
     bool sysopKeyServed = false;
     while (!sysopKeyServed) {
+      if (limitsFirst) IdleStep();
       if (platform::ConsoleKeyPressed()) {
         uint8_t c = ReadLocalKey();
         if (c != 0) return c;
@@ -128,14 +205,8 @@ uint8_t DoorReadKey() {
         if (ComCharReady()) return static_cast<uint8_t>(ComReadChar());
         if (!ComCarrier()) CarrierLossExit();
       }
-      if (SecondsBetween(t0, SecondsNow()) > kIdlePeriodSeconds) {
-        DrawStatusLine(false);
-        t0 = SecondsNow();
-        if (++idle >= kIdlePeriodsAllowed) TimeExit(kKeyboardExpired, "inactivity");
-      }
-      if (MinutesLeft() < 1) TimeExit(kTimeExpired, "time up");
-      if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
-      WaitForKey(t0);
+      if (!limitsFirst) IdleStep();
+      WaitForKey(KeyWait.count.t0);
     }
   }
 }

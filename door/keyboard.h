@@ -20,3 +20,7 @@ bool Utf8Detect();
 void TakeStartTime();
 // The carrier-loss exit: message to both ends, program end with code 0.
 [[noreturn]] void CarrierLossExit();
+// A hang-up met outside a key wait (a signal, or the local console's
+// terminal gone, as at the local logon's name prompt): the program ends
+// with code 0, as every hang-up does.
+[[noreturn]] void HangupExit();

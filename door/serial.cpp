@@ -52,6 +52,13 @@ struct ComStateRecord {
   Utf8OutputState Utf8Out;
   Utf8InputState Utf8In;
   std::string Translated;
+  // Watches the call's limits while output is held.
+  ComHoldWatch HoldWatch = nullptr;
+  // Set by ComClose: the program ends, a hold must not end it again.
+  bool Closing = false;
+  // The program ended from inside a hold: output that XOFF still holds is
+  // dropped.
+  bool HoldExpired = false;
 };
 
 ComStateRecord ComState;
@@ -132,6 +139,33 @@ void PumpReceive() {
   }
 }
 
+// Waits while the caller's XOFF holds the output: until XON or any other
+// byte, the loss of carrier, or a limit of the call. Returns false when the
+// output is to be dropped: the program ends while XOFF still holds it.
+bool HoldForXon() {
+  ComState.WaitingForXon = true;
+  bool holdStarts = true;
+  bool send = true;
+  while (ComState.XoffReceived) {
+    int timeoutMs = -1;
+    if (ComState.HoldWatch != nullptr) {
+      timeoutMs = ComState.HoldWatch(holdStarts, !ComState.Closing);
+      holdStarts = false;
+    }
+    if (!ComCarrier()) break;
+    if (ComState.HoldExpired || timeoutMs == 0) {
+      send = false;
+      break;
+    }
+    // A full overflow takes nothing more: then only a hang-up wakes the
+    // wait, not bytes that would stay on the line.
+    platform::WaitForCaller(timeoutMs, ComState.Overflow.size() < kOverflowMax);
+    PumpReceive();
+  }
+  ComState.WaitingForXon = false;
+  return send;
+}
+
 // Bytes taken in while the output was flushed, or a caller who has gone:
 // a wait on the line must not block then.
 bool InputPending() {
@@ -187,6 +221,7 @@ void ComOpen(int16_t port) {
   ComState.XoffReceived = false;
   ComState.TelnetInput = TelnetDecoder{};
   ComState.LineEnds = LineEndFilter{};
+  ComState.Closing = ComState.HoldExpired = false;
   ComState.SendBuffer.reserve(kSendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
   platform::SetFlushHook(ComFlush);
@@ -195,6 +230,12 @@ void ComOpen(int16_t port) {
 
 void ComClose() {
   if (!ComState.PortOpen) return;
+  ComState.Closing = true;
+  if (ComState.Flushing) {
+    // A limit or a hang-up ended the program from inside a hold.
+    ComState.Flushing = false;
+    ComState.HoldExpired = true;
+  }
   ComFlush();
   ComState.PortOpen = false;
   platform::SetFlushHook(nullptr);
@@ -208,8 +249,14 @@ void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits) {
   (void)dataBits;
   (void)parity;
   (void)stopBits;
-  platform::LineSetSpeed(speed);
+  if (speed <= 0) return;
+  // The UART runs at 115200 / divisor; above 115200 the divisor would be 0,
+  // and the line is asked for the speed itself.
+  const int32_t divisor = 115200 / speed;
+  platform::LineSetSpeed(divisor > 0 ? 115200 / divisor : speed);
 }
+
+void ComSetHoldWatch(ComHoldWatch watch) { ComState.HoldWatch = watch; }
 
 bool ComCharReady() {
   PumpReceive();
@@ -244,21 +291,17 @@ void ComSendString(const std::string& text) {
 void ComFlush() {
   if (!ComState.PortOpen || ComState.SendBuffer.empty() || ComState.Flushing) return;
   ComState.Flushing = true;
-  // While the caller holds XOFF, output waits for XON, any other byte, or
-  // the loss of carrier.
-  ComState.WaitingForXon = true;
-  while (ComState.XoffReceived && ComCarrier()) {
-    platform::WaitForEvents(-1, true);
-    PumpReceive();
+  // An XOFF the caller sent while the last batch went out holds this one.
+  PumpReceive();
+  if (HoldForXon()) {
+    const std::string* out = &BytesToSend();
+    if (ComState.Telnet) {
+      ComState.TelnetOutput.clear();
+      TelnetEncode(*out, ComState.TelnetOutput);
+      out = &ComState.TelnetOutput;
+    }
+    platform::LineWrite(reinterpret_cast<const uint8_t*>(out->data()), out->size());
   }
-  ComState.WaitingForXon = false;
-  const std::string* out = &BytesToSend();
-  if (ComState.Telnet) {
-    ComState.TelnetOutput.clear();
-    TelnetEncode(*out, ComState.TelnetOutput);
-    out = &ComState.TelnetOutput;
-  }
-  platform::LineWrite(reinterpret_cast<const uint8_t*>(out->data()), out->size());
   ComState.SendBuffer.clear();
   ComState.Flushing = false;
 }

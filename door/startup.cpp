@@ -308,6 +308,7 @@ void DoorStartUp() {
   // The door's exit procedure ends the exit chain: nothing installed before
   // it runs in the door program.
   platform::ExitProc = DoorExitProcedure;
+  platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
   RequireDoor32Line();
   const std::string& name = CallerInfo.UserName;

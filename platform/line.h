@@ -32,10 +32,13 @@ bool LineOpenSocket(int fd);
 // Opens an inherited terminal device as the line, set up as LineOpenDevice
 // sets up its device. The descriptor stays open for the BBS.
 int LineOpenTerminal(int fd, long speed);
-// Sets the speed of an open device (nothing on stdio).
+// Sets the speed of an open device exactly, also one that is no standard
+// termios speed (nothing on stdio). A device that refuses the speed gets
+// the nearest standard one, and a warning goes to standard error.
 void LineSetSpeed(long speed);
 bool LineIsOpen();
-// Releases the line without dropping the caller.
+// Releases the line without dropping the caller: a device's RTS goes down,
+// DTR stays up.
 void LineClose();
 
 // Reads what has arrived, without blocking. Returns the number of bytes,

@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <string>
 #include <type_traits>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/line.h"
+#include "platform/line_speed.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -23,6 +27,7 @@ namespace {
 // the BBS belong to the BBS.
 struct LineState {
   UniqueFd device;
+  std::string devicePath;
   int inFd = -1;
   int outFd = -1;
   // A tty device with modem lines and a speed (opened or handed down).
@@ -45,18 +50,37 @@ static_assert(std::is_trivially_destructible_v<LineState::StdinMode>);
 
 LineState line;
 
-speed_t SpeedConstant(long speed) {
-  static const struct {
-    long speed;
-    speed_t constant;
-  } kSpeeds[] = {{300, B300},       {600, B600},       {1200, B1200},
-                 {2400, B2400},     {4800, B4800},     {9600, B9600},
-                 {19200, B19200},   {38400, B38400},   {57600, B57600},
-                 {115200, B115200}, {230400, B230400}, {460800, B460800}};
-  speed_t best = B0;
-  for (const auto& row : kSpeeds)
-    if (row.speed <= speed) best = row.constant;
-  return best == B0 ? B300 : best;
+// The speeds termios names with a constant of its own.
+struct StandardSpeed {
+  long speed;
+  speed_t constant;
+};
+constexpr StandardSpeed kStandardSpeeds[] = {
+    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}};
+
+// The constant of exactly this speed, or B0.
+speed_t ExactConstant(long speed) {
+  for (const StandardSpeed& row : kStandardSpeeds)
+    if (row.speed == speed) return row.constant;
+  return B0;
+}
+
+// The standard speed nearest to this one; between two as near, the lower.
+const StandardSpeed& NearestStandard(long speed) {
+  const StandardSpeed* best = &kStandardSpeeds[0];
+  for (const StandardSpeed& row : kStandardSpeeds)
+    if (std::labs(row.speed - speed) < std::labs(best->speed - speed)) best = &row;
+  return *best;
+}
+
+void SetStandardSpeed(int fd, speed_t constant) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return;
+  cfsetispeed(&mode, constant);
+  cfsetospeed(&mode, constant);
+  tcsetattr(fd, TCSANOW, &mode);
 }
 
 }  // namespace
@@ -91,7 +115,7 @@ void MakeNonBlocking(int fd) {
 }
 
 // Raw 8N1, hardware flow control, no kernel XON/XOFF, HUPCL off.
-void SetUpDevice(int fd, long speed) {
+void SetUpDevice(int fd) {
   termios mode{};
   if (tcgetattr(fd, &mode) != 0) return;
   cfmakeraw(&mode);
@@ -104,10 +128,6 @@ void SetUpDevice(int fd, long speed) {
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (speed > 0) {
-    cfsetispeed(&mode, SpeedConstant(speed));
-    cfsetospeed(&mode, SpeedConstant(speed));
-  }
   tcsetattr(fd, TCSANOW, &mode);
 }
 
@@ -164,9 +184,11 @@ int LineOpenTerminal(int fd, long speed) {
   if (InheritedHandleKind(fd) != HandleKind::kTerminal) return kDosFileNotFound;
   line.device.Reset();
   fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-  SetUpDevice(fd, speed);
+  SetUpDevice(fd);
   MakeNonBlocking(fd);
   UseDescriptor(fd, true, false);
+  line.devicePath = "the BBS's descriptor " + std::to_string(fd);
+  LineSetSpeed(speed);
   return kDosOk;
 }
 
@@ -192,19 +214,30 @@ bool LineOpenStdio() {
 int LineOpenDevice(const std::string& path, long speed) {
   UniqueFd device(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!device) return DosErrorFromErrno(errno, false);
-  SetUpDevice(device.Get(), speed);
+  SetUpDevice(device.Get());
   UseDescriptor(device.Get(), true, false);
   line.device = std::move(device);
+  line.devicePath = path;
+  LineSetSpeed(speed);
   return kDosOk;
 }
 
 void LineSetSpeed(long speed) {
   if (!line.isDevice || line.inFd < 0 || speed <= 0) return;
-  termios mode{};
-  if (tcgetattr(line.inFd, &mode) != 0) return;
-  cfsetispeed(&mode, SpeedConstant(speed));
-  cfsetospeed(&mode, SpeedConstant(speed));
-  tcsetattr(line.inFd, TCSANOW, &mode);
+  const int fd = line.inFd;
+  const speed_t constant = ExactConstant(speed);
+  if (constant != B0) {
+    SetStandardSpeed(fd, constant);
+    return;
+  }
+  // A device's driver reports the speed it can really make; within 2
+  // percent an asynchronous line still works.
+  const long made = SetExactLineSpeed(fd, speed);
+  if (made > 0 && std::labs(made - speed) * 50 <= speed) return;
+  const StandardSpeed& nearest = NearestStandard(speed);
+  SetStandardSpeed(fd, nearest.constant);
+  WarnLine("Line speed " + std::to_string(speed) + " refused by " + line.devicePath +
+           "; running at " + std::to_string(nearest.speed));
 }
 
 bool LineIsOpen() { return line.inFd >= 0; }
@@ -212,6 +245,12 @@ bool LineIsOpen() { return line.inFd >= 0; }
 void LineClose() {
   if (line.inFd < 0) return;
   LineRestoreMode();
+  if (line.device) {
+    // RTS down tells the modem the door no longer takes data; DTR stays up
+    // (and HUPCL off) so that the caller is not hung up.
+    int rts = TIOCM_RTS;
+    ioctl(line.device.Get(), TIOCMBIC, &rts);
+  }
   line.device.Reset();
   line.inFd = line.outFd = -1;
   line.isDevice = line.isSocket = false;

@@ -21,6 +21,13 @@ void FlushOutput();
 // the events seen (a combination of WaitEvent bits).
 unsigned WaitForEvents(int timeoutMs, bool watchLine);
 
+// The wait of output that the caller holds with XOFF: at most timeoutMs
+// milliseconds (-1 for no limit) until bytes from the caller arrive (only
+// the line's hang-up when not takeInput), or a signal. The console is shown
+// first; the local keyboard is not watched, so a key typed meanwhile waits
+// for the next key read.
+unsigned WaitForCaller(int timeoutMs, bool takeInput);
+
 // Hooks run before every block: the line flushes its output here. Set by
 // the line's owner.
 using FlushHook = void (*)();

@@ -58,6 +58,19 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   return events;
 }
 
+unsigned WaitForCaller(int timeoutMs, bool takeInput) {
+  TerminalPresent();
+  if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
+  pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0},
+                   {waits.lineFd, static_cast<short>(takeInput ? POLLIN : 0), 0}};
+  int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, timeoutMs);
+  if (ready < 0) return errno == EINTR ? kWaitSignal : kWaitTimeout;
+  unsigned events = kWaitTimeout;
+  if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
+  if (waits.lineFd >= 0 && fds[1].revents) events |= kWaitLine;
+  return events;
+}
+
 void Delay(int ms) {
   if (ms <= 0) return;
   FlushOutput();

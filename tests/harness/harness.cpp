@@ -406,23 +406,33 @@ void Process::SendLine(std::string_view bytes) {
   }
 }
 
-void Process::CloseLineInput() {
-  if (options_.stdio == Stdio::kLinePty) {
-    // The master side gone is a hang-up of the line; nothing more can be
-    // read from it.
-    StopReader();
+void Process::ClosePseudoTerminal() {
+  // The master side gone is a hang-up of the terminal; nothing more can be
+  // read from it.
+  StopReader();
+  {
     std::lock_guard lock(writeMutex_);
     CloseFd(master_);
     CloseFd(slave_);
-    {
-      std::lock_guard l(mutex_);
-      stopReader_ = false;
-    }
-    reader_ = std::thread([this] { ReaderLoop(); });
+  }
+  {
+    std::lock_guard l(mutex_);
+    stopReader_ = false;
+  }
+  reader_ = std::thread([this] { ReaderLoop(); });
+}
+
+void Process::CloseLineInput() {
+  if (options_.stdio == Stdio::kLinePty) {
+    ClosePseudoTerminal();
     return;
   }
   std::lock_guard lock(writeMutex_);
   CloseFd(lineIn_);
+}
+
+void Process::CloseConsole() {
+  if (options_.stdio == Stdio::kConsole) ClosePseudoTerminal();
 }
 
 void Process::Signal(int signo) {

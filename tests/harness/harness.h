@@ -128,6 +128,9 @@ class Process {
   // The caller hangs up: the line's input is closed (the pipe's end, or
   // the pseudo-terminal's master side).
   void CloseLineInput();
+  // The local console's terminal goes away (kConsole): its master side is
+  // closed, as when the sysop's terminal window is closed.
+  void CloseConsole();
   void Signal(int signo);
 
   // Waits for the program to end and returns its exit code (128 + the
@@ -193,6 +196,8 @@ class Process {
   void StopReader();
   Screen SnapshotLocked();
   void WriteMaster(std::string_view bytes);
+  // Closes the pseudo-terminal's master side; what came before is kept.
+  void ClosePseudoTerminal();
   bool WaitFor(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout);
 

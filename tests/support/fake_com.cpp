@@ -43,3 +43,4 @@ bool ComUsesHandle() { return false; }
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
 void ComUseCharset(LineCharset) {}
+void ComSetHoldWatch(ComHoldWatch) {}
