@@ -232,7 +232,7 @@ std::vector<std::string> PlayerTableLines(const std::vector<PlayerRecord>& playe
     };
     // NUL bytes and the other control codes are glyphs here, never
     // controls: FitText keeps them, and the console and UTF-8 show them.
-    return FitText(name, static_cast<int>(kPlayerNameSize)) + "  " + right(cash, 26) + "  " +
+    return FitText(name, static_cast<int>(kPlayerNameSize)) + "  " + right(cash, 18) + "  " +
            FitText(last, 11) + "  " + right(plays, 10) + "  " + right(makeup, 11);
   };
   std::vector<std::string> lines = {row("Name", "Cash", "Last played", "Plays left", "Makeup days")};

@@ -783,4 +783,59 @@ TEST(PokerUtil, ResetDeletesOnlyAfterYes) {
   }
 }
 
+// A poker.dat record as the game writes it.
+std::string PlayerRecordBytes(const std::string& name, int64_t cash) {
+  std::string bytes(43, '\0');
+  bytes[0] = static_cast<char>(name.size());
+  bytes.replace(1, name.size(), name);
+  bytes[21] = 8;
+  bytes.replace(22, 8, "01/05/26");
+  for (int i = 0; i < 8; ++i) bytes[30 + i] = static_cast<char>((static_cast<uint64_t>(cash) >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+TEST(PokerUtil, TheMenuListsAndRemovesPlayers) {
+  harness::TempDir dir;
+  const std::string sentinel = PlayerRecordBytes("KOV", 0).replace(21, 9, std::string(9, '\0'));
+  dir.Write("poker.dat", sentinel + PlayerRecordBytes("Ann Caller", 1500) +
+                             PlayerRecordBytes("Bell\x07Ringer", 90000));
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("5");
+  // The richest first; a control code in a name is its glyph, never a bell.
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(1).rfind("Name", 0) == 0 && s.Row(2).rfind("Bell\x07Ringer", 0) == 0 &&
+           s.Row(3).rfind("Ann Caller", 0) == 0 && s.RowContains(5, "Press a key for the menu.");
+  })) << e2e::Shown(util);
+  EXPECT_TRUE(util.GetScreen().RowContains(2, "$90,000"));
+  EXPECT_EQ(util.BellCount(), 0);
+  util.TypeKeys(" ");
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+
+  util.TypeKeys("6");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(11) == CentredRow("Enter the Name of the Player to Remove") &&
+           s.Row(12) == e2e::RowWith({{25, "->"}}) && s.cursorX == 28 && s.cursorY == 12;
+  })) << e2e::Shown(util);
+  util.TypeKeys("Ann Caller\r");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(12) == e2e::RowWith({{31, "Are you sure? (y/N)"}}) && s.cursorY == 12;
+  })) << e2e::Shown(util);
+  util.TypeKeys("n");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Nothing was removed."); }))
+      << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("poker.dat"))->size(), 3u * 43);
+  util.TypeKeys("6Ann Caller\rY");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return ResultShown(s, "Removed \"Ann Caller\" from poker.dat.");
+  })) << e2e::Shown(util);
+  util.TypeKeys("6Nobody\ry");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return ResultShown(s, "No player named \"Nobody\" in poker.dat; nothing was removed.");
+  })) << e2e::Shown(util);
+  util.TypeKeys("4");
+  ASSERT_EQ(util.WaitExit(), 0);
+  EXPECT_EQ(FileBytes(dir.File("poker.dat")), sentinel + PlayerRecordBytes("Bell\x07Ringer", 90000));
+}
+
 }  // namespace

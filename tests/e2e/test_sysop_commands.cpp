@@ -190,13 +190,13 @@ TEST(SysopCommands, PlayersAsATableAndAsCsv) {
   const Outcome table = Util({"--players"}, dir.Path());
   ASSERT_EQ(table.code, 0) << table.err;
   const std::string heading =
-      "Name                                        Cash  Last played  Plays left  Makeup days\n";
+      "Name                                Cash  Last played  Plays left  Makeup days\n";
   EXPECT_EQ(table.out,
             heading +
-                "Smith, John                             $250,000  01/06/26              0            0\n"
-                "Ann Caller                                $1,500  01/05/26              2            1\n"
-                "Ren\u00e9 \u263a\u25d9                                   $1,000  12-29-25              3            2\n"
-                "Bob \"Ace\" Jones                             $-40  01/07/26              1            3\n");
+                "Smith, John                     $250,000  01/06/26              0            0\n"
+                "Ann Caller                        $1,500  01/05/26              2            1\n"
+                "Ren\u00e9 \u263a\u25d9                           $1,000  12-29-25              3            2\n"
+                "Bob \"Ace\" Jones                     $-40  01/07/26              1            3\n");
   EXPECT_EQ(table.err, "");
 
   const Outcome csv = Util({"--players=csv"}, dir.Path());
