@@ -289,6 +289,9 @@ void MakeDoorConfigFile() {
 }
 
 void ListPlayersOnConsole() {
+  // A script has nobody to read the screen and no key to give at its
+  // pauses; it lists the players with --players.
+  if (!platform::ConsoleHasTerminal()) return;
   const std::vector<std::string> lines =
       PlayerTableLines(PlayersByCash(store::ReadAllPlayers()));
   constexpr int kPageRows = 22;

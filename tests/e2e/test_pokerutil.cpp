@@ -838,4 +838,16 @@ TEST(PokerUtil, TheMenuListsAndRemovesPlayers) {
   EXPECT_EQ(FileBytes(dir.File("poker.dat")), sentinel + PlayerRecordBytes("Bell\x07Ringer", 90000));
 }
 
+TEST(PokerUtil, PipedPlayerItems) {
+  harness::TempDir dir;
+  const std::string sentinel = PlayerRecordBytes("KOV", 0).replace(21, 9, std::string(9, '\0'));
+  dir.Write("poker.dat", sentinel + PlayerRecordBytes("Ann Caller", 1500) +
+                             PlayerRecordBytes("Bob", 20));
+  Process util(OnPipes(dir));
+  // The list has no reader on a pipe and waits for no key.
+  util.SendLine("5\n6\nBob\nn\n6\nAnn Caller\ny\n4\n");
+  ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
+  EXPECT_EQ(FileBytes(dir.File("poker.dat")), sentinel + PlayerRecordBytes("Bob", 20));
+}
+
 }  // namespace
