@@ -70,7 +70,8 @@ const Question kSettingsQuestions[] = {
 
 const Question kDoorConfigQuestions[] = {
     {"Type of Drop file to Use. Example: PCB - PCboard, GAP - Door.Sys,",
-     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.", 0x03, 35, AnswerKind::kDropFileType,
+     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.", 0x03, 35,
+     AnswerKind::kDropFileType,
      &SetupFormRecord::BbsType, nullptr, nullptr, 0},
     {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", nullptr, 0x02, 24,
      AnswerKind::kText, &SetupFormRecord::DropFilePath, nullptr, nullptr, 0},
@@ -84,11 +85,12 @@ const Question kDoorConfigQuestions[] = {
 
 // The drop-file types the door reads, as Poker.cfg's first line names them
 // (matched without regard to case).
-const char* const kDropFileTypes[] = {"GAP", "PCB", "SF", "RBBS", "WC", "TRIBBS", "WWIV", "DOOR32"};
+const char* const kDropFileTypes[] = {"GAP", "PCB",    "SF",   "RBBS",
+                                      "WC",  "TRIBBS", "WWIV", "DOOR32"};
 
 // The row under a question where the reason an answer is asked again goes.
 constexpr int kRetryRow = 14;
-// The column of the player items beside the original four.
+// The column of the player items, beside the first four.
 constexpr int kPlayerItemsColumn = 60;
 
 }  // namespace
@@ -97,7 +99,8 @@ bool ReadWholeNumber(const std::string& line, int64_t& value) {
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return false;
   const size_t end = line.find_first_of(" \t", start);
-  const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::string word =
+      line.substr(start, end == std::string::npos ? std::string::npos : end - start);
   const char* first = word.data();
   const char* last = word.data() + word.size();
   // One sign at most: from_chars takes a "-" itself, so a "+" must be
@@ -157,9 +160,9 @@ bool ConfirmedByYes() {
 // written.
 void RefuseAnswer(const Question& q, int answerRow, const std::string& why, int code) {
   if (!platform::ConsoleHasTerminal()) {
-    platform::ConsoleLogLine("pokerutil: " + why + " (question: \"" + TrimText(q.text, false) + "\")");
-    if (code == platform::kDosInvalidNumber) platform::RunError(code);
-    platform::Halt(code);
+    platform::ConsoleLogLine("pokerutil: " + why + " (question: \"" + TrimText(q.text, false) +
+                             "\")");
+    platform::RunError(code);
   }
   ClearRow(kRetryRow);
   WriteCentered(kRetryRow, 0x0C, why);
@@ -242,7 +245,8 @@ std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 }  // namespace
 
 void ResetDoorFiles() {
-  WriteCentered(11, 0x0C, "This deletes the players, the top ten, the high score and the week's reset:");
+  WriteCentered(11, 0x0C,
+                "This deletes the players, the top ten, the high score and the week's reset:");
   WriteCentered(12, 0x0C, JoinNames(kNewStartFileNames) + ".");
   platform::ConsoleGotoXY(31, 13);
   platform::ConsoleWrite("Are you sure? (y/N) ");

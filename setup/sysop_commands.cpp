@@ -235,7 +235,8 @@ std::vector<std::string> PlayerTableLines(const std::vector<PlayerRecord>& playe
     return FitText(name, static_cast<int>(kPlayerNameSize)) + "  " + right(cash, 18) + "  " +
            FitText(last, 11) + "  " + right(plays, 10) + "  " + right(makeup, 11);
   };
-  std::vector<std::string> lines = {row("Name", "Cash", "Last played", "Plays left", "Makeup days")};
+  std::vector<std::string> lines = {
+      row("Name", "Cash", "Last played", "Plays left", "Makeup days")};
   for (const PlayerRecord& p : players)
     lines.push_back(row(p.Name, ShownMoney(p.Cash), p.LastPlayed, std::to_string(p.PlaysLeft),
                         std::to_string(p.MakeupDays)));
@@ -267,8 +268,12 @@ std::string Cp437FromUtf8(const std::string& text) {
   std::string cp437;
   for (size_t i = 0; i < text.size();) {
     const uint8_t lead = static_cast<uint8_t>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    // The sequence's length from its lead byte (0: no lead byte), and the
+    // lead byte's bits of the code point.
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+                                                              : lead >= 0xC2 ? 2 : 0;
+    const uint8_t leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = lead & leadBits[length];
     bool valid = length > 0 && i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k) {
       const uint8_t next = static_cast<uint8_t>(text[i + k]);
