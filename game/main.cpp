@@ -1,6 +1,7 @@
 // pokerdoor: the library's start-up, the door's start-up, then the game.
 #include "door/startup.h"
 #include "game/driver.h"
+#include "game/setup_check.h"
 #include "platform/process.h"
 #include "utility/startup.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
   UtilityStartUp();
   DoorStartUp();
+  WarnAboutMissingSetup();
   ProgramMain();
 }

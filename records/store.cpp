@@ -255,4 +255,57 @@ void DeleteBulletin(const std::string& path) {
   DeleteIfThere(path);
 }
 
+
+PlayerList ReadAllPlayers() {
+  const Transaction transaction;
+  PlayerList list;
+  if (!Exists(kPlayerFileName)) return list;
+  list.fileExists = true;
+  const std::string contents = ReadWhole(kPlayerFileName);
+  const size_t count = contents.size() / kPlayerRecordSize;
+  for (size_t i = 1; i < count; ++i)
+    list.players.push_back(
+        DecodePlayerRecord(contents.substr(i * kPlayerRecordSize, kPlayerRecordSize)));
+  list.tornTailBytes = contents.size() % kPlayerRecordSize;
+  return list;
+}
+
+PlayerRemoval RemovePlayer(const std::string& key) {
+  const Transaction transaction;
+  PlayerRemoval removal;
+  if (!WritesAllowed()) {
+    removal.filesBusy = true;
+    return removal;
+  }
+  if (!Exists(kPlayerFileName)) return removal;
+  const std::string contents = ReadWhole(kPlayerFileName);
+  std::string kept;
+  int64_t next = 0;
+  // Record 0 is the file's sentinel, whatever its name.
+  for (int64_t i = FindPlayerRecord(contents, 1, key); i >= 0;
+       i = FindPlayerRecord(contents, i + 1, key)) {
+    const size_t at = static_cast<size_t>(i) * kPlayerRecordSize;
+    kept.append(contents, static_cast<size_t>(next) * kPlayerRecordSize,
+                at - static_cast<size_t>(next) * kPlayerRecordSize);
+    removal.removedNames.push_back(
+        DecodePlayerRecord(contents.substr(at, kPlayerRecordSize)).Name);
+    next = i + 1;
+  }
+  if (removal.removedNames.empty()) return removal;
+  // The rest, with any partial record at the end as it was.
+  kept.append(contents, static_cast<size_t>(next) * kPlayerRecordSize, std::string::npos);
+  ReplaceWhole(kPlayerFileName, kept);
+
+  if (!Exists(kTopTenFileName)) return removal;
+  TopTenList list = ReadTopTen();
+  for (const std::string& name : removal.removedNames) {
+    for (const TopTenEntry& entry : list)
+      if (entry.Name == name) removal.removedFromTopTen = true;
+    // An amount of 0 blanks a listed name's entry, as at a call's end.
+    EnterTopTen(list, name, 0);
+  }
+  if (removal.removedFromTopTen) WriteTopTen(list);
+  return removal;
+}
+
 }  // namespace store

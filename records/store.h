@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "records/player.h"
 #include "records/scores.h"
@@ -89,5 +90,29 @@ void DeleteNewStartFiles();
 // A bulletin at the sysop's path; an empty path is no bulletin.
 void WriteBulletin(const std::string& path, const std::string& text);
 void DeleteBulletin(const std::string& path);
+
+
+// The players for the sysop: every whole record of poker.dat after the
+// first (the file's sentinel), and how many bytes of a partial record follow
+// the last whole one. Nothing when there is no player file.
+struct PlayerList {
+  bool fileExists = false;
+  std::vector<PlayerRecord> players;
+  size_t tornTailBytes = 0;
+};
+PlayerList ReadAllPlayers();
+
+// What removing a player did: the names of the records removed (none when
+// nobody of that name is there), whether the top ten lost an entry, and
+// whether nothing could be written because another node kept the lock.
+struct PlayerRemoval {
+  std::vector<std::string> removedNames;
+  bool removedFromTopTen = false;
+  bool filesBusy = false;
+};
+// Removes every record whose name is `key` from poker.dat (the sentinel
+// stays) and their entries from the top ten, in one transaction, so that a
+// node's sign-on or save sees the files before or after, never between.
+PlayerRemoval RemovePlayer(const std::string& key);
 
 }  // namespace store

@@ -3,13 +3,16 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/data_files.h"
+#include "records/player.h"
 #include "records/store.h"
+#include "setup/sysop_commands.h"
 #include "utility/startup.h"
 #include "utility/strings.h"
 
@@ -33,7 +36,7 @@ struct SetupFormRecord {
 
 SetupFormRecord SetupForm;
 
-enum class AnswerKind { kText, kNumber16, kNumber32 };
+enum class AnswerKind { kText, kNumber16, kNumber32, kDropFileType };
 
 // One question: its text (two rows for the first of the door configuration),
 // attribute, answer column, the field of the form its answer goes to, and
@@ -67,7 +70,8 @@ const Question kSettingsQuestions[] = {
 
 const Question kDoorConfigQuestions[] = {
     {"Type of Drop file to Use. Example: PCB - PCboard, GAP - Door.Sys,",
-     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.", 0x03, 35, AnswerKind::kText,
+     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.", 0x03, 35,
+     AnswerKind::kDropFileType,
      &SetupFormRecord::BbsType, nullptr, nullptr, 0},
     {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", nullptr, 0x02, 24,
      AnswerKind::kText, &SetupFormRecord::DropFilePath, nullptr, nullptr, 0},
@@ -79,24 +83,121 @@ const Question kDoorConfigQuestions[] = {
      nullptr, nullptr, &SetupFormRecord::LockedBaudRate, 100},
 };
 
-// The first word of a line as a whole number with an optional sign; a word
-// that is none ends the program with the invalid-number error.
-int64_t NumberOf(const std::string& line) {
-  size_t start = line.find_first_not_of(" \t");
-  size_t end = line.find_first_of(" \t", start);
-  std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+// The drop-file types the door reads, as Poker.cfg's first line names them
+// (matched without regard to case).
+const char* const kDropFileTypes[] = {"GAP", "PCB",    "SF",   "RBBS",
+                                      "WC",  "TRIBBS", "WWIV", "DOOR32"};
+
+// The row under a question where the reason an answer is asked again goes.
+constexpr int kRetryRow = 14;
+// The column of the player items, beside the first four.
+constexpr int kPlayerItemsColumn = 60;
+
+}  // namespace
+
+bool ReadWholeNumber(const std::string& line, int64_t& value) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const size_t end = line.find_first_of(" \t", start);
+  const std::string word =
+      line.substr(start, end == std::string::npos ? std::string::npos : end - start);
   const char* first = word.data();
   const char* last = word.data() + word.size();
-  if (first != last && *first == '+') ++first;
-  int64_t value = 0;
+  // One sign at most: from_chars takes a "-" itself, so a "+" must be
+  // followed by a digit.
+  if (*first == '+') {
+    ++first;
+    if (first == last || *first < '0' || *first > '9') return false;
+  }
   auto [stop, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || stop != last) platform::RunError(platform::kDosInvalidNumber);
-  return value;
+  return error == std::errc() && stop == last;
 }
+
+bool KnownDropFileType(const std::string& answer) {
+  const std::string upper = UpperText(answer);
+  for (const char* type : kDropFileTypes)
+    if (upper == type) return true;
+  return false;
+}
+
+namespace {
 
 void ClearRow(int row) {
   platform::ConsoleGotoXY(1, row);
   platform::ConsoleClrEol();
+}
+
+// "a, b, c and d".
+template <typename Names>
+std::string JoinNames(const Names& names) {
+  std::string text;
+  size_t i = 0;
+  const size_t count = std::size(names);
+  for (const auto& name : names) {
+    if (i > 0) text += i + 1 == count ? " and " : ", ";
+    text += name;
+    ++i;
+  }
+  return text;
+}
+
+// One key on a terminal, a line from a script: true only for Y.
+bool ConfirmedByYes() {
+  std::string answer;
+  if (platform::ConsoleHasTerminal()) {
+    const uint8_t key = platform::ConsoleReadKey();
+    if (key == 0x00) platform::ConsoleReadKey();
+    answer.assign(1, static_cast<char>(key));
+  } else {
+    answer = platform::ConsoleReadLine(255);
+  }
+  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// Asks for the answer again after a line saying why: on a terminal the
+// sysop retypes it; a script's answers on a pipe cannot, so the program
+// ends with `code` after saying which question it was, and no file is
+// written.
+void RefuseAnswer(const Question& q, int answerRow, const std::string& why, int code) {
+  if (!platform::ConsoleHasTerminal()) {
+    platform::ConsoleLogLine("pokerutil: " + why + " (question: \"" + TrimText(q.text, false) +
+                             "\")");
+    platform::RunError(code);
+  }
+  ClearRow(kRetryRow);
+  WriteCentered(kRetryRow, 0x0C, why);
+  platform::ConsoleGotoXY(q.answerColumn, answerRow);
+  platform::ConsoleClrEol();
+  platform::ConsoleWrite("-> ");
+}
+
+// A number answer: empty lines are passed over, and on a terminal an answer
+// that is no whole number is asked for again.
+int64_t ReadNumberAnswer(const Question& q, int answerRow) {
+  for (;;) {
+    std::string line;
+    do {
+      line = platform::ConsoleReadLine(255);
+    } while (line.find_first_not_of(" \t") == std::string::npos);
+    int64_t value = 0;
+    if (ReadWholeNumber(line, value)) return value;
+    RefuseAnswer(q, answerRow,
+                 "\"" + TrimText(line, false).substr(0, 20) +
+                     "\" is no whole number (digits, one sign at most).",
+                 platform::kDosInvalidNumber);
+  }
+}
+
+std::string ReadDropFileType(const Question& q, int answerRow) {
+  for (;;) {
+    std::string answer = platform::ConsoleReadLine(255);
+    if (KnownDropFileType(answer)) return answer;
+    std::string known;
+    for (const char* type : kDropFileTypes) known += std::string(known.empty() ? "" : ", ") + type;
+    RefuseAnswer(q, answerRow,
+                 "Unknown type \"" + answer.substr(0, 10) + "\"; one of " + known + ".",
+                 kCommandFailed);
+  }
 }
 
 void AskLine(const Question& q) {
@@ -110,12 +211,10 @@ void AskLine(const Question& q) {
   platform::ConsoleWrite("-> ");
   if (q.kind == AnswerKind::kText) {
     SetupForm.*q.textAnswer = platform::ConsoleReadLine(255);
+  } else if (q.kind == AnswerKind::kDropFileType) {
+    SetupForm.*q.textAnswer = ReadDropFileType(q, answerRow);
   } else {
-    std::string line;
-    do {
-      line = platform::ConsoleReadLine(255);
-    } while (line.find_first_not_of(" \t") == std::string::npos);
-    const uint64_t value = static_cast<uint64_t>(NumberOf(line));
+    const uint64_t value = static_cast<uint64_t>(ReadNumberAnswer(q, answerRow));
     // A 16-bit answer keeps the low 16 bits of what was typed.
     if (q.kind == AnswerKind::kNumber16)
       SetupForm.*q.number16 = static_cast<int16_t>(static_cast<uint16_t>(value));
@@ -123,13 +222,21 @@ void AskLine(const Question& q) {
       SetupForm.*q.number32 = static_cast<int32_t>(static_cast<uint32_t>(value));
   }
   for (int row = 11; row <= answerRow; ++row) ClearRow(row);
+  ClearRow(kRetryRow);
   if (q.pauseMs > 0) platform::Delay(q.pauseMs);
+}
+
+// A line of news under the menu, kept until the next choice.
+void ShowResult(const std::string& text) {
+  ClearRow(11);
+  WriteCentered(11, 0x0A, text);
 }
 
 // Writes the file whole; a failure ends the program with its error code.
 void WriteConfigFile(const std::string& name, const std::string& contents) {
   int error = platform::ReplaceFile(name, contents);
   if (error != platform::kDosOk) platform::RunError(error);
+  ShowResult(name + " written.");
 }
 
 std::string Line(const std::string& text) { return text + "\r\n"; }
@@ -138,11 +245,28 @@ std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 }  // namespace
 
 void ResetDoorFiles() {
-  // Under the lock the door's nodes take, so that no node is in the middle
-  // of an update.
-  store::DeleteNewStartFiles();
-  platform::ConsoleWriteLn("");
-  platform::ConsoleWriteLn("");
+  WriteCentered(11, 0x0C,
+                "This deletes the players, the top ten, the high score and the week's reset:");
+  WriteCentered(12, 0x0C, JoinNames(kNewStartFileNames) + ".");
+  platform::ConsoleGotoXY(31, 13);
+  platform::ConsoleWrite("Are you sure? (y/N) ");
+  const bool confirmed = ConfirmedByYes();
+  for (int row = 11; row <= 13; ++row) ClearRow(row);
+  if (!confirmed) {
+    ShowResult("Nothing was deleted.");
+    return;
+  }
+  std::vector<std::string> deleted;
+  {
+    // Under the lock the door's nodes take, so that no node is in the
+    // middle of an update.
+    const store::Transaction transaction;
+    for (const char* name : kNewStartFileNames)
+      if (platform::FileExists(name)) deleted.push_back(platform::ResolveFileName(name));
+    store::DeleteNewStartFiles();
+  }
+  ShowResult(deleted.empty() ? std::string("None of the four files was there; nothing was deleted.")
+                             : "Deleted " + JoinNames(deleted) + ".");
   platform::Delay(500);
 }
 
@@ -168,7 +292,55 @@ void MakeDoorConfigFile() {
                                    Line(form.SysopName) + Line(form.LockedBaudRate));
 }
 
-[[noreturn]] void SetupMenu() {
+void ListPlayersOnConsole() {
+  // A script has nobody to read the screen and no key to give at its
+  // pauses; it lists the players with --players.
+  if (!platform::ConsoleHasTerminal()) return;
+  const std::vector<std::string> lines =
+      PlayerTableLines(PlayersByCash(store::ReadAllPlayers()));
+  constexpr int kPageRows = 22;
+  platform::ConsoleClrScr();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && i % kPageRows == 0) {
+      platform::ConsoleWrite("-- more: press a key --");
+      if (platform::ConsoleReadKey() == 0x00) platform::ConsoleReadKey();
+      platform::ConsoleClrScr();
+    }
+    platform::ConsoleWriteGlyphs(lines[i].data(), lines[i].size());
+    platform::ConsoleWriteLn("");
+  }
+  if (lines.size() == 1) platform::ConsoleWriteLn("Nobody has played yet.");
+  platform::ConsoleWriteLn("");
+  platform::ConsoleWrite("Press a key for the menu.");
+  if (platform::ConsoleReadKey() == 0x00) platform::ConsoleReadKey();
+}
+
+void RemovePlayerFromMenu() {
+  const Question question = {"Enter the Name of the Player to Remove", nullptr, 0x03, 25,
+                             AnswerKind::kText, &SetupFormRecord::BbsName, nullptr, nullptr, 0};
+  WriteCentered(11, question.attribute, question.text);
+  platform::ConsoleGotoXY(question.answerColumn, 12);
+  platform::ConsoleWrite("-> ");
+  const std::string name = platform::ConsoleReadLine(255);
+  for (int row = 11; row <= 12; ++row) ClearRow(row);
+  if (name.empty()) return;
+  WriteCentered(11, 0x0C, "This removes \"" + name + "\" from poker.dat and the top ten.");
+  platform::ConsoleGotoXY(31, 12);
+  platform::ConsoleWrite("Are you sure? (y/N) ");
+  const bool confirmed = ConfirmedByYes();
+  for (int row = 11; row <= 12; ++row) ClearRow(row);
+  if (!confirmed) {
+    ShowResult("Nothing was removed.");
+    return;
+  }
+  ShowResult(RemovalReport(name, store::RemovePlayer(PlayerKey(name))));
+}
+
+namespace {
+
+// The title and the items; the items the original had keep their rows, the
+// player items stand beside them.
+void DrawMenu() {
   platform::ConsoleClrScr();
   WriteCentered(2, 0x0E, "TALVO Poker Utility Program");
   platform::ConsoleGotoXY(1, 5);
@@ -177,6 +349,16 @@ void MakeDoorConfigFile() {
     platform::ConsoleWriteLn(Spaces(21) + item);
   platform::ConsoleWriteLn("");
   platform::ConsoleWriteLn("");
+  platform::ConsoleGotoXY(kPlayerItemsColumn, 5);
+  platform::ConsoleWrite("5. List the Players");
+  platform::ConsoleGotoXY(kPlayerItemsColumn, 6);
+  platform::ConsoleWrite("6. Remove a Player");
+}
+
+}  // namespace
+
+[[noreturn]] void SetupMenu() {
+  DrawMenu();
   uint8_t key = 0;
   do {
     platform::ConsoleGotoXY(20, 10);
@@ -184,10 +366,18 @@ void MakeDoorConfigFile() {
     platform::ConsoleWrite("->");
     platform::ConsoleGotoXY(30, 10);
     key = platform::ConsoleReadKey();
-    if (key >= '1' && key <= '3') platform::ConsoleSkipLineEnd();
+    if (key < '1' || key > '6' || key == '4') continue;
+    platform::ConsoleSkipLineEnd();
+    // The news of the last choice goes.
+    for (int row = 11; row <= 14; ++row) ClearRow(row);
     if (key == '1') ResetDoorFiles();
     if (key == '2') MakeSettingsFile();
     if (key == '3') MakeDoorConfigFile();
+    if (key == '5') {
+      ListPlayersOnConsole();
+      DrawMenu();
+    }
+    if (key == '6') RemovePlayerFromMenu();
   } while (key != '4');
   platform::ConsoleClrScr();
   platform::Halt(0);

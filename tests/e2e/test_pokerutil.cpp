@@ -1,6 +1,7 @@
 // pokerutil as the sysop runs it: the menu on the local console, the data
-// files it deletes, the two configuration files it writes from the answers,
-// its exit screens, and a script's answers on a pipe.
+// files it deletes after asking, the two configuration files it writes from
+// the answers (asking again for what cannot be used), its exit screens, and
+// a script's answers on a pipe.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ std::set<std::string> Names(const harness::TempDir& dir) {
 }
 
 std::string Trimmed(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return "";
   size_t first = text.find_first_not_of(' ');
   size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
@@ -123,7 +125,9 @@ std::string CentredRow(const std::string& text) {
 
 std::string MenuRow(int y) {
   if (y == 2) return e2e::RowWith({{27, kTitle}});
-  if (y >= 5 && y <= 8) return e2e::RowWith({{22, kMenuItems[y - 5]}});
+  if (y == 5) return e2e::RowWith({{22, kMenuItems[0]}, {60, "5. List the Players"}});
+  if (y == 6) return e2e::RowWith({{22, kMenuItems[1]}, {60, "6. Remove a Player"}});
+  if (y >= 7 && y <= 8) return e2e::RowWith({{22, kMenuItems[y - 5]}});
   if (y == 10) return e2e::RowWith({{20, "Choice: ->"}});
   return kBlankRow;
 }
@@ -168,6 +172,11 @@ void ExpectQuestion(Process& util, const Question& q) {
   EXPECT_TRUE(RowsAreMenu(s, 10)) << e2e::Shown(util);
 }
 
+// The line under the menu that says what a choice did.
+bool ResultShown(const Screen& s, const std::string& text) {
+  return s.Row(11) == CentredRow(text) && s.Row(12) == kBlankRow && s.cursorX == 30 &&
+         s.cursorY == 10;
+}
 
 // Waits for the run-time error box with the code and checks it whole; the
 // program is then waiting for a key.
@@ -242,7 +251,7 @@ TEST(PokerUtil, MenuIsDrawnAndOtherKeysChangeNothing) {
   // Letters, Enter, other digits, a space and F6 do nothing, and nothing
   // is echoed; "2" then puts its first question below the menu. Any screen
   // shown on the way must keep the menu rows as they were.
-  util.TypeKeys("aZ\r0\x1b[17~5 9\x7f");
+  util.TypeKeys("aZ\r0\x1b[17~7 9\x7f");
   util.TypeKeys("2");
   bool menuKept = true;
   ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
@@ -271,20 +280,23 @@ TEST(PokerUtil, ExitClearsTheScreenAndEndsWithZero) {
 
 // ------------------------------------------------------- "1": start afresh
 
-TEST(PokerUtil, ResetDeletesTheFourDataFilesOnlyAndShowsNothing) {
+TEST(PokerUtil, ResetAfterYesDeletesTheFourDataFilesOnlyAndSaysWhich) {
   const std::set<std::string> kept = {
       "1.dat",      "2.dat",     "3.dat",     "4.dat",        "5.dat",     "6.dat",
       "7.dat",      "Bul1.ANS",  "Bul1.BBS",  "ptable.dat",   "wpoker.dat", "Sysop.cfg",
       "Poker.cfg",  "hscore.bak", "xreset.dat", "poker.dat.old", "UTILITY.TXT"};
   struct Case {
     const char* name;
-    std::set<std::string> dataFiles;
+    std::vector<std::string> dataFiles;
+    std::string said;
   };
   const Case cases[] = {
-      {"names in other cases", {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat"}},
-      {"names as the game spells them", {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"}},
-      {"some of them", {"TopTen.dat", "reset.dat"}},
-      {"none of them", {}},
+      {"names in other cases", {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat"},
+       "Deleted HSCORE.DAT, topten.dat, poker.DAT and Reset.dat."},
+      {"names as the game spells them", {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"},
+       "Deleted hscore.dat, Topten.dat, Poker.dat and reset.dat."},
+      {"some of them", {"TopTen.dat", "reset.dat"}, "Deleted TopTen.dat and reset.dat."},
+      {"none of them", {}, "None of the four files was there; nothing was deleted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,9 +307,21 @@ TEST(PokerUtil, ResetDeletesTheFourDataFilesOnlyAndShowsNothing) {
     fs::create_directory(dir.File("HScore.dat"));
     Process util(AtConsole(dir));
     ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
-    // "2" after "1" shows that the reset has finished and left the screen
-    // as it was.
-    util.TypeKeys("12");
+    util.TypeKeys("1");
+    ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+      return s.Row(11) == CentredRow("This deletes the players, the top ten, the high score and "
+                                     "the week's reset:") &&
+             s.Row(12) == CentredRow("Hscore.dat, TopTen.dat, poker.dat and reset.dat.") &&
+             s.Row(13) == e2e::RowWith({{31, "Are you sure? (y/N)"}}) && s.cursorX == 51 &&
+             s.cursorY == 13;
+    })) << e2e::Shown(util);
+    // Nothing is gone before the answer.
+    EXPECT_EQ(Names(dir).size(), kept.size() + c.dataFiles.size() + 1);
+    util.TypeKeys("Y");
+    ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) { return ResultShown(s, c.said); }))
+        << e2e::Shown(util);
+    // "2" clears the news and asks below the menu as before.
+    util.TypeKeys("2");
     ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[0]));
     Screen s = util.GetScreen();
     for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
@@ -330,12 +354,15 @@ TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
         << e2e::Shown(util);
     util.TypeKeys("\r");
   }
-  // Back at the prompt, the question rows blanked.
+  // Back at the prompt, the question rows blanked and the file confirmed.
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
-    return s.Row(11) == kBlankRow && s.Row(12) == kBlankRow && s.cursorX == 30 &&
-           s.cursorY == 10;
+    return ResultShown(s, "Sysop.cfg written.");
   })) << e2e::Shown(util);
-  EXPECT_TRUE(RowsAreMenu(util.GetScreen(), 25)) << e2e::Shown(util);
+  {
+    Screen s = util.GetScreen();
+    EXPECT_TRUE(RowsAreMenu(s, 10)) << e2e::Shown(util);
+    for (int y = 12; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+  }
   EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines(settings));
 
   util.TypeKeys("3");
@@ -360,7 +387,7 @@ TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
     util.TypeKeys(door[i] + "\r");
   }
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
-    return RowsAreMenu(s, 25) && s.cursorX == 30 && s.cursorY == 10;
+    return RowsAreMenu(s, 10) && ResultShown(s, "Poker.cfg written.");
   })) << e2e::Shown(util);
   EXPECT_EQ(FileBytes(dir.File("Poker.cfg")),
             CrLfLines({"TRIBBS", "C:\\tribbs\\", "The VORN BBS", "John Sysop", "38400"}));
@@ -420,12 +447,14 @@ TEST(PokerUtil, DoorConfigFileHoldsTheAnswersExactly) {
   const Case cases[] = {
       {"typical", Typed({"gap", "/home/bbs/node1", "The VORN BBS", "John Q Sysop", "38400"}),
        {"gap", "/home/bbs/node1", "The VORN BBS", "John Q Sysop", "38400"}},
-      {"empty texts, no speed", Typed({"", "", "", "", "0"}), {"", "", "", "", "0"}},
+      {"empty texts, no speed", Typed({"TriBBS", "", "", "", "0"}), {"TriBBS", "", "", "", "0"}},
       {"a speed beyond 16 bits", Typed({"PCB", "C:\\PCB\\", "Board", "Op", "115200"}),
        {"PCB", "C:\\PCB\\", "Board", "Op", "115200"}},
-      {"largest 32-bit speed, keyword with its spaces",
-       Typed({" wc ", "d", "b", "s", "2147483647"}),
-       {" wc ", "d", "b", "s", "2147483647"}},
+      {"largest 32-bit speed", Typed({"wc", "d", "b", "s", "2147483647"}),
+       {"wc", "d", "b", "s", "2147483647"}},
+      {"every type the door reads", Typed({"WWIV", "d", "b", "s", "0"}) + "3" +
+                                        Typed({"Door32", "d", "b", "s", "0"}),
+       {"Door32", "d", "b", "s", "0"}},
       {"negative speed", Typed({"SF", "d", "b", "s", "-1"}), {"SF", "d", "b", "s", "-1"}},
       {"empty lines before the speed, words after it",
        Typed({"RBBS", "d", "b", "s", "", "", " 19200 baud"}),
@@ -466,52 +495,84 @@ TEST(PokerUtil, EachTimeAChoiceIsMadeItsFileIsWrittenAfresh) {
   EXPECT_EQ(Names(dir), (std::set<std::string>{"SYSOP.CFG", "poker.CFG"}));
 }
 
-// ------------------------------------------------------- the exit screens
-
-TEST(PokerUtil, LettersAtANumberQuestionAreRunTimeError106) {
-  const std::string oldSettings = CrLfLines({"2", "10", "a.ans", "a.asc", "3", "1"});
-  const std::string oldDoor = CrLfLines({"WC", "C:\\WC\\", "Old BBS", "Old Sysop", "0"});
-  struct Case {
-    const char* name;
-    std::string keys;
-    std::optional<std::string> oldFile;  // Sysop.cfg or Poker.cfg before
-    std::string fileName;
-    Question question;  // the question answered with letters
-    std::string answer;
-  };
-  const Case cases[] = {
-      {"first question, no file before", "2abc\r", std::nullopt, "Sysop.cfg",
-       kSettingsQuestions[0], "abc"},
-      {"last settings question", "2" + Typed({"3", "25", "a", "b", "2"}) + "many\r", oldSettings,
-       "Sysop.cfg", kSettingsQuestions[5], "many"},
-      {"digits run into letters", "2" + Typed({"12apples"}), oldSettings, "Sysop.cfg",
-       kSettingsQuestions[0], "12apples"},
-      {"locked speed", "3" + Typed({"GAP", "C:\\", "BBS", "Sysop"}) + "fast\r", oldDoor,
-       "Poker.cfg", kDoorConfigQuestions[3], "fast"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    harness::TempDir dir;
-    if (c.oldFile) dir.Write(c.fileName, *c.oldFile);
-    Process util(AtConsole(dir));
-    ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
-    util.TypeKeys(c.keys);
-    ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 106));
-    // The screen scrolled up 8 rows before the box: the prompt, the
-    // question and the answer of rows 10 to 12 are now on rows 2 to 4.
-    Screen s = util.GetScreen();
-    EXPECT_EQ(s.Row(1), kBlankRow);
-    EXPECT_EQ(s.Row(2), MenuRow(10)) << e2e::Shown(util);
-    EXPECT_EQ(s.Row(3), CentredRow(c.question.text)) << e2e::Shown(util);
-    EXPECT_EQ(s.Row(4), e2e::RowWith({{c.question.column, "-> " + c.answer}}))
-        << e2e::Shown(util);
-    for (int y = 5; y <= 17; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
-    util.TypeKeys("x");
-    EXPECT_EQ(util.WaitExit(), 106);
-    EXPECT_EQ(FileBytes(dir.File(c.fileName)), c.oldFile);
-    EXPECT_EQ(Names(dir).size(), c.oldFile ? 1u : 0u);
-  }
+// Waits until the question's answer is refused: the reason on row 14, and
+// "-> " on the answer row again with the cursor after it.
+void ExpectAskedAgain(Process& util, int column, int answerRow, const std::string& reason) {
+  ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+    return s.Row(14) == CentredRow(reason) && s.Row(answerRow) == e2e::RowWith({{column, "->"}}) &&
+           s.cursorX == column + 3 && s.cursorY == answerRow;
+  })) << e2e::Shown(util);
 }
+
+std::string NoNumber(const std::string& typed) {
+  return "\"" + Trimmed(typed) +
+         "\" is no whole number (digits, one sign at most).";
+}
+
+TEST(PokerUtil, ANumberAnswerThatIsNoNumberIsAskedAgainOnATerminal) {
+  harness::TempDir dir;
+  const std::string oldSettings = CrLfLines({"2", "10", "a.ans", "a.asc", "3", "1"});
+  dir.Write("Sysop.cfg", oldSettings);
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("2");
+  ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[0]));
+  // One sign at most, then digits, as the first word.
+  for (const std::string typed :
+       {"+-5", "-+5", "--5", "++5", "+", "-", "5-", "+ 5", "12apples", "abc", "1e3", "0x10", "$10"}) {
+    SCOPED_TRACE(typed);
+    util.TypeKeys(typed + "\r");
+    ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(util, 34, 12, NoNumber(typed)));
+    EXPECT_EQ(util.GetScreen().Row(11), CentredRow(kSettingsQuestions[0].text));
+    // Nothing is written while the questions go on.
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), oldSettings);
+  }
+  // The next answer counts, and the reason goes with the question.
+  util.TypeKeys("+5\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[1]));
+  EXPECT_EQ(util.GetScreen().Row(14), kBlankRow);
+  util.TypeKeys(Typed({"  -0012 and more", "a", "b", "+7", "-5"}));
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Sysop.cfg written."); }))
+      << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines({"5", "-12", "a", "b", "7", "-5"}));
+
+  // The 32-bit question alike.
+  util.TypeKeys("3" + Typed({"GAP", "C:\\", "BBS", "Sysop"}) + "+-5\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(util, 28, 12, NoNumber("+-5")));
+  util.TypeKeys("-19200\r");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Poker.cfg written."); }))
+      << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines({"GAP", "C:\\", "BBS", "Sysop", "-19200"}));
+  util.TypeKeys("4");
+  EXPECT_EQ(util.WaitExit(), 0);
+}
+
+TEST(PokerUtil, ADropFileTypeTheDoorDoesNotKnowIsAskedAgain) {
+  harness::TempDir dir;
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("3");
+  for (const std::string typed : {"XYZ", "", " GAP", "GAP BBS", "DOOR.SYS"}) {
+    SCOPED_TRACE(typed);
+    util.TypeKeys(typed + "\r");
+    ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(
+        util, 35, 13,
+        "Unknown type \"" + typed.substr(0, 10) +
+            "\"; one of GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32."));
+    // The question stays on its two rows.
+    Screen s = util.GetScreen();
+    EXPECT_EQ(s.Row(11), CentredRow(kBbsTypeQuestion.text));
+    EXPECT_EQ(s.Row(12), CentredRow(kBbsTypeSecondRow));
+  }
+  util.TypeKeys("rbbs\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kDoorConfigQuestions[0]));
+  EXPECT_EQ(util.GetScreen().Row(14), kBlankRow);
+  util.TypeKeys(Typed({"/bbs/node1/", "BBS", "Sysop", "0"}) + "4");
+  ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines({"rbbs", "/bbs/node1/", "BBS", "Sysop", "0"}));
+}
+
+// ------------------------------------------------------- the exit screens
 
 TEST(PokerUtil, AReadOnlyDataFileStopsTheResetWithCode5) {
   harness::TempDir dir;
@@ -521,7 +582,7 @@ TEST(PokerUtil, AReadOnlyDataFileStopsTheResetWithCode5) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Process util(AtConsole(dir));
   ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
-  util.TypeKeys("1");
+  util.TypeKeys("1y");
   ASSERT_NO_FATAL_FAILURE(ExpectRunTimeErrorBox(util, 5));
   util.TypeKeys("\r");
   EXPECT_EQ(util.WaitExit(), 5);
@@ -636,6 +697,7 @@ TEST(PokerUtil, PipedInputThatStopsShortEndsTheProgram) {
     std::optional<std::string> oldFile;
     int code;
     const char* logged;
+    std::string question = "";  // named on standard error
   };
   const Case cases[] = {
       {"nothing at all", "", std::nullopt, 255, "Program Terminated by Operator !"},
@@ -644,7 +706,9 @@ TEST(PokerUtil, PipedInputThatStopsShortEndsTheProgram) {
       {"a last answer without its line end", "2\n3\n25\na\nb\n2\n5", oldSettings, 255,
        "Program Terminated by Operator !"},
       {"letters at a number question", "2\nabc\n", oldSettings, 106,
-       "Program Terminated by Run-Time Error!"},
+       "Program Terminated by Run-Time Error!", kSettingsQuestions[0].text},
+      {"two signs at a number question", "2\n3\n25\na\nb\n+-5\n2\n4\n", oldSettings, 106,
+       "\"+-5\" is no whole number", kSettingsQuestions[4].text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -656,9 +720,134 @@ TEST(PokerUtil, PipedInputThatStopsShortEndsTheProgram) {
     // Without a terminal the box waits for no key.
     ASSERT_EQ(util.WaitExit(), c.code) << util.ErrorOutput();
     EXPECT_NE(util.ErrorOutput().find(c.logged), std::string::npos) << util.ErrorOutput();
+    EXPECT_NE(util.ErrorOutput().find(Trimmed(c.question)), std::string::npos)
+        << util.ErrorOutput();
     EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), c.oldFile);
     EXPECT_EQ(Names(dir).size(), c.oldFile ? 1u : 0u);
   }
+}
+
+TEST(PokerUtil, APipedDropFileTypeTheDoorDoesNotKnowEndsWithCode1) {
+  harness::TempDir dir;
+  const std::string oldDoor = CrLfLines({"WC", "C:\\WC\\", "Old BBS", "Old Sysop", "0"});
+  dir.Write("Poker.cfg", oldDoor);
+  Process util(OnPipes(dir));
+  util.SendLine("3\nPCBoard\n/bbs/\nBBS\nSysop\n0\n4\n");
+  ASSERT_EQ(util.WaitExit(), 1) << util.ErrorOutput();
+  EXPECT_NE(util.ErrorOutput().find("Unknown type \"PCBoard\""), std::string::npos)
+      << util.ErrorOutput();
+  EXPECT_NE(util.ErrorOutput().find(kBbsTypeQuestion.text), std::string::npos)
+      << util.ErrorOutput();
+  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), oldDoor);
+}
+
+// Only Y deletes: y or Y at the console or as a script's line; N, Enter or
+// any other answer keeps the files and says so.
+TEST(PokerUtil, ResetDeletesOnlyAfterYes) {
+  struct Case {
+    const char* name;
+    bool console;
+    std::string keys;  // after "1"
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"Y", true, "Y", true},           {"y", true, "y", true},
+      {"N", true, "N", false},          {"Enter", true, "\r", false},
+      {"another key", true, "1", false}, {"F6", true, "\x1b[17~", false},
+      {"piped Y", false, "\nY\n", true}, {"piped yes", false, "\nyes\n", true},
+      {"piped N", false, "\nN\n", false}, {"piped empty line", false, "\n\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    for (const char* name : {"Hscore.dat", "TopTen.dat", "poker.dat", "reset.dat", "1.dat"})
+      dir.Write(name, "data");
+    const std::set<std::string> before = Names(dir);
+    const std::string said =
+        c.deleted ? "Deleted Hscore.dat, TopTen.dat, poker.dat and reset.dat." : "Nothing was deleted.";
+    if (c.console) {
+      Process util(AtConsole(dir));
+      ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+      util.TypeKeys("1" + c.keys);
+      ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) { return ResultShown(s, said); }))
+          << e2e::Shown(util);
+      util.TypeKeys("4");
+      ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
+    } else {
+      Process util(OnPipes(dir));
+      util.SendLine("1" + c.keys + "4\n");
+      ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
+      EXPECT_EQ(util.ErrorOutput(), "");
+    }
+    EXPECT_EQ(Names(dir), c.deleted ? std::set<std::string>{"1.dat"} : before);
+  }
+}
+
+// A poker.dat record as the game writes it.
+std::string PlayerRecordBytes(const std::string& name, int64_t cash) {
+  std::string bytes(43, '\0');
+  bytes[0] = static_cast<char>(name.size());
+  bytes.replace(1, name.size(), name);
+  bytes[21] = 8;
+  bytes.replace(22, 8, "01/05/26");
+  for (int i = 0; i < 8; ++i) bytes[30 + i] = static_cast<char>((static_cast<uint64_t>(cash) >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+TEST(PokerUtil, TheMenuListsAndRemovesPlayers) {
+  harness::TempDir dir;
+  const std::string sentinel = PlayerRecordBytes("KOV", 0).replace(21, 9, std::string(9, '\0'));
+  dir.Write("poker.dat", sentinel + PlayerRecordBytes("Ann Caller", 1500) +
+                             PlayerRecordBytes("Bell\x07Ringer", 90000));
+  Process util(AtConsole(dir));
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+  util.TypeKeys("5");
+  // The richest first; a control code in a name is its glyph, never a bell.
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(1).rfind("Name", 0) == 0 && s.Row(2).rfind("Bell\x07Ringer", 0) == 0 &&
+           s.Row(3).rfind("Ann Caller", 0) == 0 && s.RowContains(5, "Press a key for the menu.");
+  })) << e2e::Shown(util);
+  EXPECT_TRUE(util.GetScreen().RowContains(2, "$90,000"));
+  EXPECT_EQ(util.BellCount(), 0);
+  util.TypeKeys(" ");
+  ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
+
+  util.TypeKeys("6");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(11) == CentredRow("Enter the Name of the Player to Remove") &&
+           s.Row(12) == e2e::RowWith({{25, "->"}}) && s.cursorX == 28 && s.cursorY == 12;
+  })) << e2e::Shown(util);
+  util.TypeKeys("Ann Caller\r");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return s.Row(12) == e2e::RowWith({{31, "Are you sure? (y/N)"}}) && s.cursorY == 12;
+  })) << e2e::Shown(util);
+  util.TypeKeys("n");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Nothing was removed."); }))
+      << e2e::Shown(util);
+  EXPECT_EQ(FileBytes(dir.File("poker.dat"))->size(), 3u * 43);
+  util.TypeKeys("6Ann Caller\rY");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return ResultShown(s, "Removed \"Ann Caller\" from poker.dat.");
+  })) << e2e::Shown(util);
+  util.TypeKeys("6Nobody\ry");
+  ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+    return ResultShown(s, "No player named \"Nobody\" in poker.dat; nothing was removed.");
+  })) << e2e::Shown(util);
+  util.TypeKeys("4");
+  ASSERT_EQ(util.WaitExit(), 0);
+  EXPECT_EQ(FileBytes(dir.File("poker.dat")), sentinel + PlayerRecordBytes("Bell\x07Ringer", 90000));
+}
+
+TEST(PokerUtil, PipedPlayerItems) {
+  harness::TempDir dir;
+  const std::string sentinel = PlayerRecordBytes("KOV", 0).replace(21, 9, std::string(9, '\0'));
+  dir.Write("poker.dat", sentinel + PlayerRecordBytes("Ann Caller", 1500) +
+                             PlayerRecordBytes("Bob", 20));
+  Process util(OnPipes(dir));
+  // The list has no reader on a pipe and waits for no key.
+  util.SendLine("5\n6\nBob\nn\n6\nAnn Caller\ny\n4\n");
+  ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
+  EXPECT_EQ(FileBytes(dir.File("poker.dat")), sentinel + PlayerRecordBytes("Bob", 20));
 }
 
 }  // namespace

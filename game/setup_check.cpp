@@ -1,0 +1,34 @@
+#include "game/setup_check.h"
+
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "records/data_files.h"
+
+namespace {
+
+struct SetupFile {
+  const char* name;
+  const char* consequence;
+};
+
+const SetupFile kSetupFiles[] = {
+    {kSettingsFileName, "the game plays with its default settings; pokerutil writes one"},
+    {"ptable.dat", "callers get no game screen; pokerutil --new-door copies the installed one"},
+    {"wpoker.dat", "callers get no welcome screen; pokerutil --new-door copies the installed one"},
+};
+
+}  // namespace
+
+std::vector<std::string> MissingSetupFiles() {
+  std::vector<std::string> missing;
+  for (const SetupFile& file : kSetupFiles)
+    if (!platform::FileExists(file.name)) missing.push_back(file.name);
+  return missing;
+}
+
+void WarnAboutMissingSetup() {
+  for (const SetupFile& file : kSetupFiles)
+    if (!platform::FileExists(file.name))
+      platform::WarnLine(std::string("Talvo Poker: no ") + file.name + " in the door's directory " +
+                         platform::CurrentDirectory() + "; " + file.consequence + ".");
+}

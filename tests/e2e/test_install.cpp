@@ -1,0 +1,169 @@
+// The programs as a sysop installs them: `cmake --install` into a prefix
+// (and under DESTDIR), both programs run from there, --new-door finding
+// the installed files beside its bin/, and the Debian package's contents,
+// unpacked into a scratch root.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build tree: where the programs were built.
+const std::string kBuildDir = fs::path(POKERUTIL_PATH).parent_path().string();
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a shell command with its output in a file of the scratch directory;
+// returns its exit status and puts the output in `output`.
+int Shell(const harness::TempDir& scratch, const std::string& command, std::string& output) {
+  const std::string log = scratch.File("command.log");
+  const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
+  output = Slurp(log);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Available(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Ran {
+  std::optional<int> code;
+  std::string out;
+  std::string err;
+};
+
+Ran RunInstalled(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workdir) {
+  harness::Options options;
+  options.program = program;
+  options.args = args;
+  options.workdir = workdir;
+  options.stdio = harness::Stdio::kLinePipes;
+  options.lineInputClosed = true;
+  harness::Process process(options);
+  Ran ran;
+  ran.code = process.WaitExit();
+  ran.out = process.LineOutput();
+  ran.err = process.ErrorOutput();
+  return ran;
+}
+
+const std::vector<std::string> kInstalledFiles = {
+    "bin/pokerdoor",
+    "bin/pokerutil",
+    "share/talvo-poker/ptable.dat",
+    "share/talvo-poker/wpoker.dat",
+    "share/talvo-poker/Poker.cfg",
+    "share/talvo-poker/Sysop.cfg",
+    "share/talvo-poker/dropfiles/DOOR.SYS",
+    "share/talvo-poker/dropfiles/DORINFO1.DEF",
+    "share/man/man6/pokerdoor.6",
+    "share/man/man6/pokerutil.6",
+    "share/doc/talvo-poker/README.md",
+    "share/doc/talvo-poker/LICENSE",
+};
+
+TEST(Install, IntoAPrefixAndRunFromThere) {
+  harness::TempDir scratch;
+  const std::string prefix = scratch.File("opt/talvo");
+  std::string output;
+  ASSERT_EQ(Shell(scratch, "cmake --install " + Quoted(kBuildDir) + " --prefix " + Quoted(prefix),
+                  output),
+            0)
+      << output;
+  for (const std::string& file : kInstalledFiles)
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+  EXPECT_EQ(Slurp(prefix + "/share/talvo-poker/ptable.dat"),
+            Slurp(std::string(TALVO_SOURCE_DIR) + "/install/ptable.dat"));
+
+  for (const char* program : {"pokerdoor", "pokerutil"}) {
+    const Ran version = RunInstalled(prefix + "/bin/" + program, {"--version"}, scratch.Path());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string(program) + " (Talvo Poker) 1.0.0\n");
+  }
+
+  // --new-door takes the installed files, not the source tree's: a screen
+  // changed in the prefix is the one copied.
+  { std::ofstream(prefix + "/share/talvo-poker/wpoker.dat", std::ios::binary) << "the sysop's own"; }
+  const std::string door = scratch.File("door");
+  const Ran made = RunInstalled(prefix + "/bin/pokerutil", {"--new-door", door}, scratch.Path());
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(Slurp(door + "/wpoker.dat"), "the sysop's own");
+  EXPECT_TRUE(fs::is_regular_file(door + "/ptable.dat"));
+}
+
+TEST(Install, DestDirIsHonoured) {
+  harness::TempDir scratch;
+  const std::string root = scratch.File("stage");
+  std::string output;
+  ASSERT_EQ(Shell(scratch,
+                  "DESTDIR=" + Quoted(root) + " cmake --install " + Quoted(kBuildDir) +
+                      " --prefix /usr/local",
+                  output),
+            0)
+      << output;
+  for (const std::string& file : kInstalledFiles)
+    EXPECT_TRUE(fs::is_regular_file(root + "/usr/local/" + file)) << file;
+  const Ran version =
+      RunInstalled(root + "/usr/local/bin/pokerutil", {"--version"}, scratch.Path());
+  EXPECT_EQ(version.code, 0);
+}
+
+TEST(Install, TheDebianPackage) {
+  if (!Available("cpack") || !Available("dpkg-deb"))
+    GTEST_SKIP() << "cpack or dpkg-deb is not on this machine";
+  harness::TempDir scratch;
+  std::string output;
+  ASSERT_EQ(Shell(scratch,
+                  "cpack -G DEB --config " + Quoted(kBuildDir + "/CPackConfig.cmake") + " -B " +
+                      Quoted(scratch.File("package")),
+                  output),
+            0)
+      << output;
+  std::string deb;
+  for (const auto& entry : fs::directory_iterator(scratch.File("package")))
+    if (entry.path().extension() == ".deb") deb = entry.path().string();
+  ASSERT_FALSE(deb.empty()) << output;
+
+  std::string fields;
+  ASSERT_EQ(Shell(scratch, "dpkg-deb -f " + Quoted(deb), fields), 0) << fields;
+  EXPECT_NE(fields.find("Package: talvo-poker\n"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("Section: games\n"), std::string::npos) << fields;
+  // The shared-library scan names the C and C++ libraries.
+  EXPECT_NE(fields.find("Depends: "), std::string::npos) << fields;
+  EXPECT_NE(fields.find("libc6"), std::string::npos) << fields;
+
+  std::string contents;
+  ASSERT_EQ(Shell(scratch, "dpkg-deb -c " + Quoted(deb), contents), 0) << contents;
+  for (const std::string& file : kInstalledFiles)
+    EXPECT_NE(contents.find("./usr/" + file), std::string::npos) << file << "\n" << contents;
+
+  const std::string root = scratch.File("root");
+  ASSERT_EQ(Shell(scratch, "dpkg -x " + Quoted(deb) + " " + Quoted(root), output), 0) << output;
+  const Ran version = RunInstalled(root + "/usr/bin/pokerdoor", {"--version"}, scratch.Path());
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "pokerdoor (Talvo Poker) 1.0.0\n");
+  const Ran made =
+      RunInstalled(root + "/usr/bin/pokerutil", {"--new-door", scratch.File("door")}, scratch.Path());
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(Slurp(scratch.File("door/ptable.dat")), Slurp(root + "/usr/share/talvo-poker/ptable.dat"));
+}
+
+}  // namespace
