@@ -17,13 +17,13 @@
 #include "game/top_hand.h"
 #include "platform/process.h"
 #include "records/bulletins.h"
+#include "records/data_files.h"
 #include "records/call_end.h"
 #include "records/store.h"
 #include "utility/strings.h"
 
 namespace {
 
-const char* const kGameScreenFile = "ptable.dat";
 const char* const kBrokeMessage = "BankAccount 0. Try again Monday                    ";
 const char* const kTooSmallMessage = "BankAccount to Small. Try Again                       ";
 constexpr int kWagerLength = 6;
@@ -154,7 +154,7 @@ void ProgramMain() {
   GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
   // The first round starts with the table: from here an end uses it up.
   GameState.Phase = CallPhase::kInPlay;
-  DoorShowFile(kGameScreenFile, false);
+  DoorShowFile(kGameScreenFileName, false);
   InitDeck();
   RunGame();
 }
@@ -225,7 +225,7 @@ bool StartAnotherRound() {
   GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
   GameState.TurnsLeft = GameState.TurnsPerRound;
   ShowTurnsLeft();
-  DoorShowFile(kGameScreenFile, false);
+  DoorShowFile(kGameScreenFileName, false);
   return true;
 }
 

@@ -13,8 +13,8 @@ struct SetupFile {
 
 const SetupFile kSetupFiles[] = {
     {kSettingsFileName, "the game plays with its default settings; pokerutil writes one"},
-    {"ptable.dat", "callers get no game screen; pokerutil --new-door copies the installed one"},
-    {"wpoker.dat", "callers get no welcome screen; pokerutil --new-door copies the installed one"},
+    {kGameScreenFileName, "callers get no game screen; pokerutil --new-door copies the installed one"},
+    {kWelcomeScreenFileName, "callers get no welcome screen; pokerutil --new-door copies the installed one"},
 };
 
 }  // namespace

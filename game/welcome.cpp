@@ -8,11 +8,11 @@
 #include "door/show_file.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
+#include "records/data_files.h"
 #include "utility/strings.h"
 
 namespace {
 
-const char* const kWelcomeScreenFile = "wpoker.dat";
 
 struct PayoffRule {
   int16_t lowPairNumber;
@@ -42,7 +42,7 @@ std::string PayoffRuleText(int16_t lowPairNumber) {
 
 void ShowWelcome() {
   DoorClearScreen();
-  DoorShowFile(kWelcomeScreenFile, false);
+  DoorShowFile(kWelcomeScreenFileName, false);
   DoorSetColor(14, 0);
   CenterText(11, DoorConfig.BbsName);
   if (GameSettings.LowPairNumber != kNoPayoffRule) {

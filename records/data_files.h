@@ -9,6 +9,9 @@ inline constexpr char kTopTenFileName[] = "TopTen.dat";
 inline constexpr char kHighScoreFileName[] = "Hscore.dat";
 inline constexpr char kResetFileName[] = "reset.dat";
 inline constexpr char kSettingsFileName[] = "Sysop.cfg";
+// The sysop's screens: the game table and the welcome screen.
+inline constexpr char kGameScreenFileName[] = "ptable.dat";
+inline constexpr char kWelcomeScreenFileName[] = "wpoker.dat";
 
 // The files a new start deletes (the top hands of the days are kept).
 inline constexpr const char* kNewStartFileNames[] = {kHighScoreFileName, kTopTenFileName,

@@ -34,7 +34,7 @@ const char* const kUsage =
 const char kVersion[] = "pokerutil (Talvo Poker) 1.0.0\n";
 
 // The files a new door directory gets: the two screens, copied.
-const char* const kScreenFiles[] = {"ptable.dat", "wpoker.dat"};
+const char* const kScreenFiles[] = {kGameScreenFileName, kWelcomeScreenFileName};
 constexpr char kDoorConfigFileName[] = "Poker.cfg";
 
 // The settings a new door starts with: 3 plays a day of 10 hands, tens or
