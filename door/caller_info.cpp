@@ -2,4 +2,4 @@
 
 CallerInfoRecord CallerInfo;
 DoorConfigRecord DoorConfig;
-std::string DoorProgramName;
+DoorStateRecord DoorState;

@@ -1,10 +1,15 @@
 // The door's global records: the caller, as the drop file describes them,
-// and the door configuration.
+// the door configuration, and the rest of the door's session state.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+// Every fact the drop file gives is kept, whether or not the door or the
+// game shows it: FirstName, Alias, City, PhoneNumber, NodeNumber and
+// ErrorCorrecting are read by nothing yet.
 struct CallerInfoRecord {
   std::string UserName;
   std::string FirstName;
@@ -20,16 +25,44 @@ struct CallerInfoRecord {
   bool ErrorCorrecting = false;
 };
 
+// The door configuration file as read. BbsType and SysopName are kept as
+// the file gives them, though only the drop-file choice and the game's
+// BbsName use what is in it.
 struct DoorConfigRecord {
   std::string BbsType;
   std::string DropFilePath;
   std::string BbsName;
   std::string SysopName;
   int32_t LockedBaudRate = 0;
+  // Checked at start-up and kept, but nothing reads it: a tty device has no
+  // interrupt line for the door to choose.
   int16_t IrqNumber = 0;
+};
+
+struct TimeOfDay {
+  int hour = 0, minute = 0, second = 0;
+};
+
+struct DoorStateRecord {
+  // The game's title, shown on the status line; the game sets it.
+  std::string ProgramName;
+  // Taken once at start-up: the time limits count from here.
+  TimeOfDay StartTime;
+  // True while the sysop chat runs; F10 is ignored meanwhile.
+  bool ChatActive = false;
+  // The status line shows the sysop keys instead of the caller; Home
+  // toggles it.
+  bool StatusHelpMode = false;
+  // The multitasker found at start-up; 0 for none.
+  int16_t MultitaskerKind = 0;
+  // The command line's parameters (options are not counted), and whether
+  // the second one asked for a local logon.
+  std::vector<std::string> Parameters;
+  bool LocalLogon = false;
+  // The cursor shape found before the status line first hid the cursor.
+  std::optional<uint16_t> SavedCursorShape;
 };
 
 extern CallerInfoRecord CallerInfo;
 extern DoorConfigRecord DoorConfig;
-// The game's title, shown on the status line.
-extern std::string DoorProgramName;
+extern DoorStateRecord DoorState;

@@ -12,8 +12,6 @@
 #include "platform/process.h"
 #include "platform/wait.h"
 
-bool ChatActive = false;
-
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -32,14 +30,20 @@ struct Pane {
   int column;
 };
 
-Pane SysopPane;
-Pane CallerPane;
-int ColourSelected = kSysopColour;
-int32_t LineModeClock = 0;
+// The chat's own state: the two panes, the colour the caller's terminal is
+// in, and when the line chat last redrew the status line.
+struct ChatState {
+  Pane sysopPane{};
+  Pane callerPane{};
+  int colourSelected = kSysopColour;
+  int32_t lineModeClock = 0;
+};
+
+ChatState chat;
 
 int32_t SecondsNow() {
   platform::DateTime now = platform::GetDateTime();
-  return now.hour * 3600 + now.minute * 60 + now.second;
+  return platform::SecondsOfDay(now);
 }
 
 std::string CharsOfRow(int row, int first, int last) {
@@ -66,8 +70,8 @@ void NewLine(Pane& pane) {
 }
 
 void SelectPane(Pane& pane) {
-  if (ColourSelected == pane.colour) return;
-  ColourSelected = pane.colour;
+  if (chat.colourSelected == pane.colour) return;
+  chat.colourSelected = pane.colour;
   DoorSetColor(pane.colour, 0);
   DoorGotoXY(pane.column, pane.row);
 }
@@ -109,21 +113,21 @@ void SplitScreenChat() {
   DoorWrite("]");
   DoorGotoXY(1, 1);
   DoorSetColor(15, 0);
-  SysopPane = Pane{kSysopColour, 1, 11, 5, 1, 1};
-  CallerPane = Pane{kCallerColour, 12, 22, 16, 12, 1};
-  ColourSelected = kSysopColour;
+  chat.sysopPane = Pane{kSysopColour, 1, 11, 5, 1, 1};
+  chat.callerPane = Pane{kCallerColour, 12, 22, 16, 12, 1};
+  chat.colourSelected = kSysopColour;
   for (;;) {
     if (platform::ConsoleKeyPressed()) {
       uint8_t c = DoorReadKey();
       if (c == 0x0C || c == 0x00) continue;
-      SelectPane(SysopPane);
+      SelectPane(chat.sysopPane);
       if (c == kEsc) return;
-      TypeInPane(SysopPane, c);
+      TypeInPane(chat.sysopPane, c);
     } else if (DoorRemote() && ComCharReady()) {
       uint8_t c = DoorReadKey();
       if (c == 0x0C) continue;
-      SelectPane(CallerPane);
-      TypeInPane(CallerPane, c);
+      SelectPane(chat.callerPane);
+      TypeInPane(chat.callerPane, c);
     } else {
       int keyWait = platform::ConsoleKeyWaitMs();
       WaitForChatInput(keyWait);
@@ -151,10 +155,11 @@ void LineChat() {
   for (;;) {
     if (DoorRemote() && !ComCarrier()) platform::Halt(0);
     int32_t now = SecondsNow();
-    int32_t elapsed = now >= LineModeClock ? now - LineModeClock : now + 86400 - LineModeClock;
+    const int32_t clock = chat.lineModeClock;
+    int32_t elapsed = now >= clock ? now - clock : now + 86400 - clock;
     if (elapsed > 60) {
       DrawStatusLine(false);
-      LineModeClock = SecondsNow();
+      chat.lineModeClock = SecondsNow();
       elapsed = 0;
     }
     if (platform::ConsoleKeyPressed()) {
@@ -234,8 +239,8 @@ void LineChatPutChar(char c) {
 }
 
 void SysopChat() {
-  ChatActive = true;
-  LineModeClock = SecondsNow();
+  DoorState.ChatActive = true;
+  chat.lineModeClock = SecondsNow();
   int x = platform::ConsoleWhereX(), y = platform::ConsoleWhereY();
   int fg = DoorGetForeground(), bg = DoorGetBackground();
   ScreenBuffer saved;
@@ -249,6 +254,6 @@ void SysopChat() {
     AnsiDetect();
     LineChat();
   }
-  ChatActive = false;
+  DoorState.ChatActive = false;
   RebuildScreen(saved, fg, bg, x, y);
 }

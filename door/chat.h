@@ -1,11 +1,10 @@
 // Sysop chat mode: the sysop and the caller type to each other, in a split
 // screen with ANSI or in one running text without; the screen the caller had
-// is rebuilt on both ends afterwards.
+// is rebuilt on both ends afterwards. DoorState.ChatActive is true while it
+// runs.
 #pragma once
 
 #include <string>
-
-extern bool ChatActive;
 
 void SysopChat();
 void ScrollChatPane(int colour);

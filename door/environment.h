@@ -1,9 +1,8 @@
-// Multitasker detection and giving idle time back.
+// Multitasker detection and giving idle time back. The kind found is kept
+// in DoorState.MultitaskerKind.
 #pragma once
 
 #include <cstdint>
-
-extern int16_t MultitaskerKind;
 
 int16_t DetectMultitasker();
 void ReleaseTimeSlice();

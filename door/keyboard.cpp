@@ -13,8 +13,6 @@
 #include "platform/process.h"
 #include "platform/wait.h"
 
-TimeOfDay StartTime;
-
 namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
@@ -25,13 +23,14 @@ const char* const kKeyboardExpired = "Keyboard input time has expired!";
 const char* const kTimeExpired = "Sorry, your time has expired!";
 const char* const kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
 
-int32_t SecondsOf(int hour, int minute, int second) {
-  return hour * 3600 + minute * 60 + second;
+int32_t SecondsNow() {
+  return platform::SecondsOfDay(platform::GetDateTime());
 }
 
-int32_t SecondsNow() {
-  platform::DateTime now = platform::GetDateTime();
-  return SecondsOf(now.hour, now.minute, now.second);
+// The time of day the call started, in seconds.
+int32_t StartSeconds() {
+  const TimeOfDay& start = DoorState.StartTime;
+  return platform::SecondsOfDay(start.hour, start.minute, start.second);
 }
 
 // Seconds from one time of day to a later one, across midnight once.
@@ -67,8 +66,7 @@ int MillisecondsUntil(int32_t secondsAhead) {
 int WaitTimeout(int32_t t0) {
   int32_t now = SecondsNow();
   int32_t idleAhead = kIdlePeriodSeconds + 1 - SecondsBetween(t0, now);
-  int32_t online = SecondsBetween(
-      SecondsOf(StartTime.hour, StartTime.minute, StartTime.second), now);
+  int32_t online = SecondsBetween(StartSeconds(), now);
   int32_t timeAhead = int32_t{CallerInfo.TimeLeft} * 60 - online;
   int timeout = MillisecondsUntil(std::min(idleAhead, timeAhead));
   int keyWait = platform::ConsoleKeyWaitMs();
@@ -90,7 +88,7 @@ void WaitForKey(int32_t t0) {
 
 void TakeStartTime() {
   platform::DateTime now = platform::GetDateTime();
-  StartTime = TimeOfDay{now.hour, now.minute, now.second};
+  DoorState.StartTime = TimeOfDay{now.hour, now.minute, now.second};
 }
 
 [[noreturn]] void CarrierLossExit() {
@@ -129,15 +127,14 @@ uint8_t DoorReadKey() {
         if (++idle >= kIdlePeriodsAllowed) TimeExit(kKeyboardExpired);
       }
       if (MinutesLeft() < 1) TimeExit(kTimeExpired);
-      if (MultitaskerKind != 0) ReleaseTimeSlice();
+      if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
       WaitForKey(t0);
     }
   }
 }
 
 int16_t MinutesOnline() {
-  int32_t s0 = SecondsOf(StartTime.hour, StartTime.minute, StartTime.second);
-  return static_cast<int16_t>(SecondsBetween(s0, SecondsNow()) / 60);
+  return static_cast<int16_t>(SecondsBetween(StartSeconds(), SecondsNow()) / 60);
 }
 
 int16_t MinutesLeft() {

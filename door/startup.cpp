@@ -23,10 +23,6 @@ namespace {
 // neither the drop file nor the configuration names one.
 constexpr int32_t kStdioSpeed = 38400;
 
-// The two parameters of the command line; options (--...) are not counted.
-std::vector<std::string> Parameters;
-bool LocalLogon = false;
-
 struct DropFileType {
   const char* keyword;
   void (*reader)();
@@ -58,7 +54,7 @@ void ReadCommandLine() {
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     std::string argument = platform::Argument(i);
     if (argument.rfind("--", 0) != 0) {
-      Parameters.push_back(argument);
+      DoorState.Parameters.push_back(argument);
     } else if (argument == "--help") {
       platform::WriteStandardOutput(kUsage);
       platform::Halt(0);
@@ -77,7 +73,8 @@ void ReadCommandLine() {
 }
 
 std::string Parameter(size_t n) {
-  return n <= Parameters.size() ? Parameters[n - 1] : "";
+  const std::vector<std::string>& parameters = DoorState.Parameters;
+  return n <= parameters.size() ? parameters[n - 1] : "";
 }
 
 // The numeric value of a parameter: leading spaces skipped, 0 when it is
@@ -116,7 +113,8 @@ void ReadDropFile(const std::string& keyword) {
 }  // namespace
 
 void ReadDoorConfig() {
-  if (Parameters.empty()) StartUpError("ERROR: Config file name not specified on command line!");
+  if (DoorState.Parameters.empty())
+    StartUpError("ERROR: Config file name not specified on command line!");
   const std::string name = Parameter(1);
   std::string contents;
   if (name.empty() || platform::ReadWholeFile(name, contents) != platform::kDosOk)
@@ -132,8 +130,8 @@ void ReadDoorConfig() {
   DoorConfig.BbsType = keyword;
   DoorConfig.LockedBaudRate = static_cast<int32_t>(locked);
 
-  if (Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") {
-    LocalLogon = true;
+  if (DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") {
+    DoorState.LocalLogon = true;
     AskLocalName();
     return;
   }
@@ -155,12 +153,12 @@ void DoorStartUp() {
   ReadDoorConfig();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
-  if (Parameters.size() >= 2) {
+  if (DoorState.Parameters.size() >= 2) {
     int64_t irq = ParameterValue(Parameter(2));
     if (irq < 0 || irq > 15) StartUpError("ERROR: Invalid Nonstandard IRQ!");
     DoorConfig.IrqNumber = static_cast<int16_t>(irq);
   }
-  if (ComUsesStdio() && !LocalLogon) {
+  if (ComUsesStdio() && !DoorState.LocalLogon) {
     // A caller on standard input and output is remote whatever the drop
     // file says.
     if (CallerInfo.BaudRate == 0)

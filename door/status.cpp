@@ -11,13 +11,9 @@
 #include "platform/process.h"
 #include "utility/strings.h"
 
-bool StatusHelpMode = false;
-
 namespace {
 
 constexpr uint8_t kStatusAttr = 0x70;
-constexpr uint16_t kNoShapeSaved = 0xFFFF;
-uint16_t SavedCursorShape = kNoShapeSaved;
 
 std::string SpeedText() {
   if (CallerInfo.BaudRate == 0) return "(LOCAL)";
@@ -36,8 +32,8 @@ struct StatusField {
 
 const StatusField kNormalLayout[] = {
     {24, [] { return 2; }, [] { return CallerInfo.UserName + " "; }},
-    {24, [] { return 40 - static_cast<int>(DoorProgramName.size() / 2); },
-     [] { return DoorProgramName; }},
+    {24, [] { return 40 - static_cast<int>(DoorState.ProgramName.size() / 2); },
+     [] { return DoorState.ProgramName; }},
     {24, [] { return 66; },
      [] { return "Time On  : " + IntToText(MinutesOnline(), 3); }},
     {25, [] { return 2; },
@@ -73,8 +69,8 @@ void DrawLayout(const StatusField (&layout)[N]) {
 }
 
 void SaveCursorShapeOnce() {
-  if (SavedCursorShape == kNoShapeSaved)
-    SavedCursorShape = platform::ConsoleCursorShape();
+  if (!DoorState.SavedCursorShape)
+    DoorState.SavedCursorShape = platform::ConsoleCursorShape();
 }
 
 void TakeFiveMinutes() {
@@ -90,11 +86,11 @@ void GiveFiveMinutes() {
 void QuitDoor() { platform::Halt(0); }
 
 void ChatKey() {
-  if (!ChatActive) SysopChat();
+  if (!DoorState.ChatActive) SysopChat();
 }
 
 void ToggleHelp() {
-  StatusHelpMode = !StatusHelpMode;
+  DoorState.StatusHelpMode = !DoorState.StatusHelpMode;
   DrawStatusLine(true);
 }
 
@@ -121,8 +117,9 @@ void HideCursor() {
 
 void ShowCursor() {
   SaveCursorShapeOnce();
-  platform::ConsoleSetCursorShape(static_cast<uint8_t>(SavedCursorShape >> 8),
-                                  static_cast<uint8_t>(SavedCursorShape & 0xFF));
+  const uint16_t shape = *DoorState.SavedCursorShape;
+  platform::ConsoleSetCursorShape(static_cast<uint8_t>(shape >> 8),
+                                  static_cast<uint8_t>(shape & 0xFF));
 }
 
 void DrawStatusLine(bool clear) {
@@ -133,7 +130,7 @@ void DrawStatusLine(bool clear) {
   platform::ConsoleWindow(1, 24, 80, 25);
   platform::ConsoleSetTextAttr(kStatusAttr);
   if (clear) platform::ConsoleClrScr();
-  if (StatusHelpMode)
+  if (DoorState.StatusHelpMode)
     DrawLayout(kHelpLayout);
   else
     DrawLayout(kNormalLayout);

@@ -1,10 +1,8 @@
 // The status line on rows 24 and 25 of the local screen, and the sysop's
-// function keys.
+// function keys. DoorState.StatusHelpMode chooses what the two rows show.
 #pragma once
 
 #include <cstdint>
-
-extern bool StatusHelpMode;
 
 void DrawStatusLine(bool clear);
 void HideCursor();

@@ -2,7 +2,7 @@
 
 #include "door/screen.h"
 #include "game/deck.h"
-#include "records/money.h"
+#include "game/screen_helpers.h"
 #include "utility/strings.h"
 
 namespace {
@@ -11,7 +11,6 @@ constexpr int kCardWidth = 11;
 constexpr int kCardRows = 7;
 constexpr int kSuitSize = 13;
 constexpr int kLastRedCard = 26;
-constexpr int kHoldLabelRow = 12;
 
 // Rows 1 to 5 of each rank, 2 to ace: ' ' blank, 'c' centre, 'p' pair,
 // 't' triple; a capital is that letter in the middle of the row.
@@ -36,8 +35,6 @@ constexpr const char* kRankLabels[kSuitSize] = {"2", "3", "4",  "5", "6", "7", "
 
 // Code page 437 suit symbols of hearts, diamonds, spades, clubs.
 constexpr char kSuitSymbols[4] = {'\x03', '\x04', '\x06', '\x05'};
-
-constexpr int kHoldLabelColumns[5] = {11, 25, 39, 53, 67};
 
 std::string PatternRow(char code, char suit) {
   std::string s(1, suit);
@@ -83,8 +80,8 @@ void DrawCard(int x, int y, const std::string& number) {
   if (number.empty())
     NextCard();
   else
-    CurrentCard = number;
-  const int card = CardNumberOf(CurrentCard);
+    DeckState.CurrentCard = number;
+  const int card = CardNumberOf(DeckState.CurrentCard);
   if (card == 0) return;
   SaveColor();
   DoorSetColor(card <= kLastRedCard ? 4 : 0, 7);
@@ -108,8 +105,8 @@ void ClearCard(int x, int y) {
 
 void ResetHoldMarkers() {
   DoorSetColor(3, 1);
-  for (int column : kHoldLabelColumns) {
-    DoorGotoXY(column, kHoldLabelRow);
+  for (int place = 0; place < 5; ++place) {
+    DoorGotoXY(CardColumn(place) + kHoldLabelOffset, kHoldLabelRow);
     DoorWrite("Hold");
   }
 }

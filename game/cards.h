@@ -4,6 +4,13 @@
 #include <array>
 #include <string>
 
+// The table's five card places: the column of place 0..4 (row 4); each
+// place's "Hold" label stands 3 columns right of it, on row 12.
+constexpr int CardColumn(int place) { return 8 + 14 * place; }
+constexpr int kCardRow = 4;
+constexpr int kHoldLabelRow = 12;
+constexpr int kHoldLabelOffset = 3;
+
 // The seven 11-character rows of a card's face (card number 1..52).
 std::array<std::string, 7> CardFace(int cardNumber);
 // The card number of the texts "1".."52"; 0 for any other text.

@@ -4,15 +4,10 @@
 
 #include "door/screen.h"
 #include "platform/clock.h"
-#include "records/money.h"
+#include "game/screen_helpers.h"
 #include "utility/strings.h"
 
-std::array<DeckEntry, 53> Deck;
-std::array<uint8_t, 53> DeckOrder{};
-int16_t DealPosition = 0;
-std::string CurrentCard;
-std::string CurrentRank;
-std::string CurrentSuit;
+DeckStateRecord DeckState;
 
 namespace {
 
@@ -27,16 +22,20 @@ constexpr const char* kRankLetters = "23456789TJQKA";
 constexpr const char* kSuitLetters = "HDSC";
 
 // xorshift64*: small, fast and good enough for dealing cards.
-uint64_t GeneratorState = 1;
-
 uint64_t NextRandom() {
-  GeneratorState ^= GeneratorState >> 12;
-  GeneratorState ^= GeneratorState << 25;
-  GeneratorState ^= GeneratorState >> 27;
-  return GeneratorState * 0x2545F4914F6CDD1DULL;
+  uint64_t& state = DeckState.GeneratorState;
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  return state * 0x2545F4914F6CDD1DULL;
 }
 
 }  // namespace
+
+uint32_t TimeOfDaySeed() {
+  const platform::DateTime now = platform::GetDateTime();
+  return static_cast<uint32_t>(platform::SecondsOfDay(now) * 100 + now.hundredths);
+}
 
 void SeedShuffle(uint32_t seed) {
   // splitmix64 spreads the few bits of a time of day over the whole state,
@@ -45,7 +44,7 @@ void SeedShuffle(uint32_t seed) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
-  GeneratorState = z != 0 ? z : 1;
+  DeckState.GeneratorState = z != 0 ? z : 1;
 }
 
 uint16_t RandomBelow(uint16_t n) {
@@ -63,24 +62,25 @@ uint16_t RandomBelow(uint16_t n) {
 
 void InitDeck() {
   for (int n = 1; n <= kCardCount; ++n) {
-    DeckEntry& entry = Deck[static_cast<size_t>(n)];
+    DeckEntry& entry = DeckState.Deck[static_cast<size_t>(n)];
     entry.CardNumber = std::to_string(n);
     entry.RankLetter = std::string(1, kRankLetters[(n - 1) % kSuitSize]);
     entry.SuitLetter = std::string(1, kSuitLetters[(n - 1) / kSuitSize]);
-    DeckOrder[static_cast<size_t>(n)] = static_cast<uint8_t>(n);
+    DeckState.DeckOrder[static_cast<size_t>(n)] = static_cast<uint8_t>(n);
   }
 }
 
 void NextCard() {
-  DealPosition = static_cast<int16_t>(DealPosition + 1);
+  DeckStateRecord& d = DeckState;
+  d.DealPosition = static_cast<int16_t>(d.DealPosition + 1);
   size_t card = 0;
-  if (DealPosition >= 1 && DealPosition <= kCardCount)
-    card = DeckOrder[static_cast<size_t>(DealPosition)];
+  if (d.DealPosition >= 1 && d.DealPosition <= kCardCount)
+    card = d.DeckOrder[static_cast<size_t>(d.DealPosition)];
   // Entry 0 stays empty: an order not yet set up deals an empty card.
-  const DeckEntry& entry = card <= kCardCount ? Deck[card] : Deck[0];
-  CurrentCard = entry.CardNumber;
-  CurrentRank = entry.RankLetter;
-  CurrentSuit = entry.SuitLetter;
+  const DeckEntry& entry = card <= kCardCount ? d.Deck[card] : d.Deck[0];
+  d.CurrentCard = entry.CardNumber;
+  d.CurrentRank = entry.RankLetter;
+  d.CurrentSuit = entry.SuitLetter;
 }
 
 void SwapBlocks(void* a, void* b, uint16_t size) {
@@ -116,10 +116,8 @@ void ShuffleDeck() {
   DoorSetColor(15, 9);
   DoorGotoXY(52, 19);
   DoorWrite("   Shuffling Cards   ");
-  const platform::DateTime now = platform::GetDateTime();
-  SeedShuffle(static_cast<uint32_t>(
-      ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
-  for (int k = 0; k < kShufflesPerTurn; ++k) ShuffleArray(&DeckOrder[1], kCardCount, 1);
+  SeedShuffle(DeckState.ShuffleSeed());
+  for (int k = 0; k < kShufflesPerTurn; ++k) ShuffleArray(&DeckState.DeckOrder[1], kCardCount, 1);
   platform::Delay(kShufflePauseMs);
   // 19 spaces: the notice's last two cells are spaces already.
   DoorGotoXY(52, 19);

@@ -11,15 +11,29 @@ struct DeckEntry {
   std::string SuitLetter;  // "H", "D", "S", "C"
 };
 
-// Indexed by card number 1..52 (entry 0 unused).
-extern std::array<DeckEntry, 53> Deck;
-// Indexed 1..52: always a permutation of the card numbers.
-extern std::array<uint8_t, 53> DeckOrder;
-// The entry of DeckOrder dealt last; the driver sets it to 1 every turn.
-extern int16_t DealPosition;
-extern std::string CurrentCard;
-extern std::string CurrentRank;
-extern std::string CurrentSuit;
+// The time of day in hundredths of a second.
+uint32_t TimeOfDaySeed();
+
+// The deck and the order its cards are dealt in, alive for the whole run.
+struct DeckStateRecord {
+  // Indexed by card number 1..52 (entry 0 unused), filled once.
+  std::array<DeckEntry, 53> Deck;
+  // Indexed 1..52: always a permutation of the card numbers.
+  std::array<uint8_t, 53> DeckOrder{};
+  // The entry of DeckOrder dealt last; the driver sets it to 1 every turn.
+  int16_t DealPosition = 0;
+  // The card just dealt (or the one DrawCard was given).
+  std::string CurrentCard;
+  std::string CurrentRank;
+  std::string CurrentSuit;
+  // The shuffle's generator (xorshift64*), never 0.
+  uint64_t GeneratorState = 1;
+  // Where each shuffle's seed comes from: the time of day in hundredths of
+  // a second, unless a test fixes the deals.
+  uint32_t (*ShuffleSeed)() = TimeOfDaySeed;
+};
+
+extern DeckStateRecord DeckState;
 
 void InitDeck();
 // Shows the shuffling notice, reseeds from the time of day, shuffles the

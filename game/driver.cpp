@@ -4,16 +4,18 @@
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/show_file.h"
+#include "game/call_end.h"
 #include "game/cards.h"
 #include "game/deck.h"
 #include "game/evaluate.h"
 #include "game/game_state.h"
+#include "game/score_screens.h"
+#include "game/screen_helpers.h"
+#include "game/sign_on.h"
 #include "game/table.h"
+#include "game/top_hand.h"
 #include "records/bulletins.h"
-#include "records/money.h"
-#include "records/player.h"
-#include "records/scores.h"
-#include "records/top_hand.h"
+#include "records/store.h"
 #include "utility/strings.h"
 
 namespace {
@@ -22,7 +24,6 @@ const char* const kGameScreenFile = "ptable.dat";
 const char* const kBrokeMessage = "BankAccount 0. Try again Monday                    ";
 const char* const kTooSmallMessage = "BankAccount to Small. Try Again                       ";
 constexpr int kWagerLength = 6;
-constexpr int kCardColumns[5] = {8, 22, 36, 50, 64};
 
 // The box that asks for another round: four rows of 41 characters at
 // column 21.
@@ -115,7 +116,7 @@ void AskAnotherRound() {
 }  // namespace
 
 void ProgramMain() {
-  DoorProgramName = "Talvo Poker";
+  DoorState.ProgramName = "Talvo Poker";
   DoorClearScreen();
   SignOn();
   ShowYesterdaysTopHand();
@@ -162,7 +163,7 @@ bool PlayTurn() {
     PressEnter();
     return false;
   }
-  DealPosition = 1;
+  DeckState.DealPosition = 1;
   ShowTurnsLeft();
   ShowRoundsLeft();
   ClearMessageLines();
@@ -180,7 +181,7 @@ bool PlayTurn() {
   ShowResult();
   PressEnter();
   ResetHoldMarkers();
-  for (int column : kCardColumns) ClearCard(column, 4);
+  for (int place = 0; place < 5; ++place) ClearCard(CardColumn(place), kCardRow);
   return true;
 }
 
@@ -199,9 +200,16 @@ bool StartAnotherRound() {
 }
 
 void CloseGame() {
-  SavePlayer();
-  UpdateTopTen();
-  UpdateHighScore();
-  WriteBulletins();
+  HighScore high;
+  {
+    // The call's three updates in one step under the files' lock, so that
+    // another node ending its call at the same moment waits once.
+    const store::Transaction transaction;
+    SavePlayer();
+    UpdateTopTen();
+    high = RecordCallersHighScore();
+  }
+  ShowHighScore(high);
+  WriteBulletins(GameSettings);
   ShowGoodbye();
 }

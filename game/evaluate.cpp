@@ -4,10 +4,7 @@
 
 #include "door/screen.h"
 #include "game/game_state.h"
-#include "records/money.h"
-#include "records/settings.h"
-
-HandEvaluationRecord HandEvaluation;
+#include "game/screen_helpers.h"
 
 namespace {
 
@@ -140,9 +137,10 @@ HandRank ClassifyHand(const std::string& ranks, const std::string& suits,
 }
 
 void EvaluateHand() {
-  HandEvaluation = BuildEvaluation(GameState.HandRanks, GameState.HandSuits);
-  HandEvaluation.Rank = ClassOf(HandEvaluation, GameSettings.LowPairNumber);
-  GameState.HandName = HandRankName(HandEvaluation.Rank);
+  HandEvaluationRecord& evaluation = GameState.HandEvaluation;
+  evaluation = BuildEvaluation(GameState.HandRanks, GameState.HandSuits);
+  evaluation.Rank = ClassOf(evaluation, GameSettings.LowPairNumber);
+  GameState.HandName = HandRankName(evaluation.Rank);
   SaveColor();
   DoorSetColor(15, 1);
   DoorGotoXY(51, 19);
@@ -151,6 +149,6 @@ void EvaluateHand() {
 }
 
 void PayTurn() {
-  GameState.Payoff = GameState.Wager * HandRankMultiplier(HandEvaluation.Rank);
+  GameState.Payoff = GameState.Wager * HandRankMultiplier(GameState.HandEvaluation.Rank);
   CreditCash(GameState.Payoff);
 }

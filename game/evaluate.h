@@ -40,8 +40,6 @@ struct HandEvaluationRecord {
   HandRank Rank = HandRank::Nothing;
 };
 
-extern HandEvaluationRecord HandEvaluation;
-
 // The 22-character name text and the multiplier of a class.
 const std::string& HandRankName(HandRank rank);
 int HandRankMultiplier(HandRank rank);

@@ -1,8 +1,5 @@
 #include "game/game_state.h"
 
 GameStateRecord GameState;
-
-std::string WagerDigits;
-std::string LastWagerDigits;
-std::string LastWagerText;
-bool RepeatShown = false;
+GameSettingsRecord GameSettings;
+SignOnStateRecord SignOnState;

@@ -1,12 +1,20 @@
-// The current caller's game: one global record alive for the whole run.
+// The game's state for the whole run, in a few global records: the current
+// caller's game, the settings and what sign-on learnt.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-// Whole dollars.
-using Money = int64_t;
+#include "game/evaluate.h"
+#include "records/money.h"
+#include "records/settings.h"
+#include "records/sign_on.h"
+
+struct ColorPair {
+  int Foreground = 7;
+  int Background = 0;
+};
 
 struct GameStateRecord {
   Money Cash = 0;
@@ -19,17 +27,30 @@ struct GameStateRecord {
   Money TopHandPayoff = 0;
   std::string TopHandName;
   std::array<std::string, 5> TopHandCards;
+  // Yesterday's top payoff as its screen shows it, e.g. $1,250.
+  std::string YesterdayPayoffText;
   std::array<std::string, 5> HandCards;
   std::string HandRanks;
   std::string HandSuits;
+  // The rank and suit letters of each position, kept for the rebuild of
+  // HandRanks and HandSuits after the draw.
+  std::array<std::string, 5> PositionRanks;
+  std::array<std::string, 5> PositionSuits;
   std::array<bool, 5> Held{};
   std::string HandName;
+  // The evaluation of the hand last evaluated; PayTurn pays it.
+  HandEvaluationRecord HandEvaluation;
+
+  // The wager entry's memory.
+  std::string WagerDigits;
+  std::string LastWagerDigits;
+  std::string LastWagerText;
+  bool RepeatShown = false;
+
+  // The one colour pair SaveColor remembers (not a stack).
+  ColorPair SavedColor;
 };
 
 extern GameStateRecord GameState;
-
-// The wager entry's memory, kept for the whole run.
-extern std::string WagerDigits;
-extern std::string LastWagerDigits;
-extern std::string LastWagerText;
-extern bool RepeatShown;
+extern GameSettingsRecord GameSettings;
+extern SignOnStateRecord SignOnState;

@@ -7,8 +7,10 @@
 #include "door/screen.h"
 #include "game/cards.h"
 #include "game/deck.h"
+#include "game/evaluate.h"
+#include "game/game_state.h"
+#include "game/screen_helpers.h"
 #include "platform/clock.h"
-#include "records/money.h"
 #include "utility/strings.h"
 
 namespace {
@@ -16,40 +18,55 @@ namespace {
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr int kBackspacePauseMs = 100;
-constexpr int kCardRow = 4;
-constexpr int kHoldRow = 12;
 constexpr int kPanelTop = 14;
 constexpr int kPanelBottom = 20;
 
-const char* const kOddsLines[] = {
-    "        One Pair.............1:1        Two Pair.............5:1 ",
-    "       Three of a Kind......15:1        Straight............35:1",
-    "                 Flush......50:1        Full House.........100:1 ",
-    "        Four of a Kind.....200:1        Straight Flush.... 300:1 ",
-    "                          Royal Flush....500:1",
+// The payoff odds: each line a row of cells, each cell its label (dots and
+// all) before the class's multiplier and what follows ":1".
+struct OddsCell {
+  const char* label;
+  HandRank rank;
+  const char* after;
+};
+struct OddsLine {
+  OddsCell cells[2];
+  int count;
+};
+const OddsLine kOddsLines[] = {
+    {{{"        One Pair.............", HandRank::OnePair, ""},
+      {"        Two Pair.............", HandRank::TwoPair, " "}}, 2},
+    {{{"       Three of a Kind......", HandRank::ThreeOfAKind, ""},
+      {"        Straight............", HandRank::Straight, ""}}, 2},
+    {{{"                 Flush......", HandRank::Flush, ""},
+      {"        Full House.........", HandRank::FullHouse, " "}}, 2},
+    {{{"        Four of a Kind.....", HandRank::FourOfAKind, ""},
+      {"        Straight Flush.... ", HandRank::StraightFlush, " "}}, 2},
+    {{{"                          Royal Flush....", HandRank::RoyalFlush, ""}}, 1},
 };
 
-// The rank and suit letters of each position, kept for the rebuild after
-// the draw.
-std::array<std::string, 5> PositionRanks;
-std::array<std::string, 5> PositionSuits;
-
-// Card column of position p (0..4); its "Hold" label stands 3 columns right.
-int CardColumn(int p) { return 8 + 14 * p; }
+std::string OddsText(const OddsLine& line) {
+  std::string text;
+  for (int i = 0; i < line.count; ++i) {
+    const OddsCell& cell = line.cells[i];
+    text += cell.label + std::to_string(HandRankMultiplier(cell.rank)) + ":1" + cell.after;
+  }
+  return text;
+}
 
 void DealToPosition(int p) {
   DrawCard(CardColumn(p), kCardRow, "");
-  GameState.HandCards[static_cast<size_t>(p)] = CurrentCard;
-  PositionRanks[static_cast<size_t>(p)] = CurrentRank;
-  PositionSuits[static_cast<size_t>(p)] = CurrentSuit;
+  const size_t place = static_cast<size_t>(p);
+  GameState.HandCards[place] = DeckState.CurrentCard;
+  GameState.PositionRanks[place] = DeckState.CurrentRank;
+  GameState.PositionSuits[place] = DeckState.CurrentSuit;
 }
 
 void RebuildHandLetters() {
   GameState.HandRanks.clear();
   GameState.HandSuits.clear();
   for (size_t p = 0; p < 5; ++p) {
-    GameState.HandRanks += PositionRanks[p];
-    GameState.HandSuits += PositionSuits[p];
+    GameState.HandRanks += GameState.PositionRanks[p];
+    GameState.HandSuits += GameState.PositionSuits[p];
   }
 }
 
@@ -57,55 +74,59 @@ std::string BoxRow(char left, char fill, char right) {
   return std::string(1, left) + std::string(25, fill) + std::string(1, right);
 }
 
+// One step of drawing the lower panel: a move, a colour, a text, a row of
+// the box (its left, fill and right characters), or one of the panel's
+// values at the cursor.
+enum class PanelOp { Goto, Color, Text, BoxRow, TurnsLeft, WagerDigits, Cash };
+struct PanelStep {
+  PanelOp op;
+  int a = 0, b = 0;  // column and row, or foreground and background
+  const char* text = "";
+};
+
+// The panel below the cards, in the order it is drawn; the hand name
+// stands inside the code page 437 single-line box at the right.
+const PanelStep kPanelSteps[] = {
+    {PanelOp::Color, 3, 1},      {PanelOp::Goto, 4, 14},      {PanelOp::TurnsLeft},
+    {PanelOp::Goto, 7, 14},      {PanelOp::Text, 0, 0, "Turns Left"},
+    {PanelOp::Goto, 4, 16},      {PanelOp::Color, 11, 1},     {PanelOp::Text, 0, 0, "Wager -> "},
+    {PanelOp::Color, 15, 1},     {PanelOp::WagerDigits},
+    {PanelOp::Goto, 70, 17},     {PanelOp::Color, 10, 1},     {PanelOp::Text, 0, 0, "Cash Left"},
+    {PanelOp::Cash},
+    {PanelOp::Goto, 5, 18},      {PanelOp::Color, 12, 1},     {PanelOp::Text, 0, 0, "Options:"},
+    {PanelOp::Color, 13, 1},     {PanelOp::Text, 0, 0, " 'R'"},
+    {PanelOp::Color, 14, 1},     {PanelOp::Text, 0, 0, "  to Repeat Last Wager"},
+    {PanelOp::Goto, 14, 19},     {PanelOp::Color, 13, 1},     {PanelOp::Text, 0, 0, "'Q'"},
+    {PanelOp::Color, 11, 1},     {PanelOp::Text, 0, 0, "  to Quit to BBS"},
+    {PanelOp::Goto, 14, 20},     {PanelOp::Color, 13, 1},     {PanelOp::Text, 0, 0, "'P'"},
+    {PanelOp::Color, 14, 1},     {PanelOp::Text, 0, 0, "  PayOff Odds"},
+    {PanelOp::Color, 3, 1},
+    {PanelOp::Goto, 49, 18},     {PanelOp::BoxRow, 0, 0, "\xDA\xC4\xBF"},
+    {PanelOp::Goto, 49, 19},     {PanelOp::BoxRow, 0, 0, "\xB3 \xB3"},
+    {PanelOp::Goto, 49, 20},     {PanelOp::BoxRow, 0, 0, "\xC0\xC4\xD9"},
+};
+
 void RedrawPanel() {
   for (int row = kPanelTop; row <= kPanelBottom; ++row) {
     DoorGotoXY(2, row);
     DoorSetColor(3, 1);
     DoorWrite(Spaces(78));
   }
-  DoorSetColor(3, 1);
-  DoorGotoXY(4, 14);
-  DoorWriteInt(GameState.TurnsLeft);
-  DoorGotoXY(7, 14);
-  DoorWrite("Turns Left");
-  DoorGotoXY(4, 16);
-  DoorSetColor(11, 1);
-  DoorWrite("Wager -> ");
-  DoorSetColor(15, 1);
-  DoorWrite(WagerDigits);
-  DoorGotoXY(70, 17);
-  DoorSetColor(10, 1);
-  DoorWrite("Cash Left");
-  ShowCash();
-  DoorGotoXY(5, 18);
-  DoorSetColor(12, 1);
-  DoorWrite("Options:");
-  DoorSetColor(13, 1);
-  DoorWrite(" 'R'");
-  DoorSetColor(14, 1);
-  DoorWrite("  to Repeat Last Wager");
-  DoorGotoXY(14, 19);
-  DoorSetColor(13, 1);
-  DoorWrite("'Q'");
-  DoorSetColor(11, 1);
-  DoorWrite("  to Quit to BBS");
-  DoorGotoXY(14, 20);
-  DoorSetColor(13, 1);
-  DoorWrite("'P'");
-  DoorSetColor(14, 1);
-  DoorWrite("  PayOff Odds");
-  // Code page 437 single-line box: the hand name stands inside it.
-  DoorSetColor(3, 1);
-  DoorGotoXY(49, 18);
-  DoorWrite(BoxRow('\xDA', '\xC4', '\xBF'));
-  DoorGotoXY(49, 19);
-  DoorWrite(BoxRow('\xB3', ' ', '\xB3'));
-  DoorGotoXY(49, 20);
-  DoorWrite(BoxRow('\xC0', '\xC4', '\xD9'));
-  if (!LastWagerText.empty()) {
+  for (const PanelStep& step : kPanelSteps) {
+    switch (step.op) {
+      case PanelOp::Goto: DoorGotoXY(step.a, step.b); break;
+      case PanelOp::Color: DoorSetColor(step.a, step.b); break;
+      case PanelOp::Text: DoorWrite(step.text); break;
+      case PanelOp::BoxRow: DoorWrite(BoxRow(step.text[0], step.text[1], step.text[2])); break;
+      case PanelOp::TurnsLeft: DoorWriteInt(GameState.TurnsLeft); break;
+      case PanelOp::WagerDigits: DoorWrite(GameState.WagerDigits); break;
+      case PanelOp::Cash: ShowCash(); break;
+    }
+  }
+  if (!GameState.LastWagerText.empty()) {
     DoorSetColor(15, 1);
     DoorGotoXY(24, 16);
-    DoorWrite("Last Wager: " + LastWagerText);
+    DoorWrite("Last Wager: " + GameState.LastWagerText);
   }
 }
 
@@ -132,71 +153,71 @@ std::string ReadWager(int x, int y, int maxLength) {
   int col = x;
   int count = 0;
   const int lastWagerColumn = x + maxLength + 5;
-  RepeatShown = false;
-  WagerDigits.clear();
-  if (!LastWagerText.empty()) {
+  GameState.RepeatShown = false;
+  GameState.WagerDigits.clear();
+  if (!GameState.LastWagerText.empty()) {
     DoorGotoXY(lastWagerColumn, y);
-    DoorWrite("Last Wager: " + LastWagerText);
+    DoorWrite("Last Wager: " + GameState.LastWagerText);
   }
   for (;;) {
     DoorGotoXY(col, y);
     const uint8_t key = DoorReadKey();
-    if (!LastWagerText.empty()) {
+    if (!GameState.LastWagerText.empty()) {
       DoorGotoXY(lastWagerColumn, y);
       DoorWrite(Spaces(12));
-      DoorWrite(Spaces(static_cast<int>(LastWagerText.size()) + 5));
+      DoorWrite(Spaces(static_cast<int>(GameState.LastWagerText.size()) + 5));
       DoorGotoXY(col, y);
     }
     // The odds come and go; the key itself is then refused below.
     if (key == 'P' || key == 'p') ShowPayoffOdds();
     DoorSetColor(15, 1);
     if (key == 'Q' || key == 'q') return "Q";
-    if ((key == 'R' || key == 'r') && !LastWagerDigits.empty()) {
-      RepeatShown = true;
-      WagerDigits = LastWagerDigits;
+    if ((key == 'R' || key == 'r') && !GameState.LastWagerDigits.empty()) {
+      GameState.RepeatShown = true;
+      GameState.WagerDigits = GameState.LastWagerDigits;
       DoorGotoXY(col, y);
-      DoorWrite(WagerDigits);
+      DoorWrite(GameState.WagerDigits);
       // A lower-case r repeats only once.
-      if (key == 'r') LastWagerDigits.clear();
+      if (key == 'r') GameState.LastWagerDigits.clear();
       continue;
     }
-    LastWagerDigits.clear();
-    bool accept = key == kEnter && RepeatShown;
+    GameState.LastWagerDigits.clear();
+    bool accept = key == kEnter && GameState.RepeatShown;
     if (!accept) {
-      if (RepeatShown) {
+      if (GameState.RepeatShown) {
         // Any other key discards the repeated wager and counts as typed.
-        RepeatShown = false;
-        WagerDigits.clear();
+        GameState.RepeatShown = false;
+        GameState.WagerDigits.clear();
         DoorGotoXY(col - 1, y);
         DoorWrite(Spaces(maxLength));
         DoorGotoXY(col, y);
       }
       if (key == kEnter) {
-        if (WagerDigits.empty()) continue;
+        if (GameState.WagerDigits.empty()) continue;
         accept = true;
       }
     }
     if (accept) {
-      LastWagerDigits = WagerDigits;
-      LastWagerText = GroupedDollars(WagerDigits);
+      GameState.LastWagerDigits = GameState.WagerDigits;
+      GameState.LastWagerText = GroupedDollars(GameState.WagerDigits);
       DoorGotoXY(x, y);
       DoorWrite(Spaces(maxLength));
-      return WagerDigits;
+      return GameState.WagerDigits;
     }
     if (key == kBackspace && count > 0) {
       --count;
       --col;
-      if (!WagerDigits.empty()) WagerDigits.pop_back();
+      if (!GameState.WagerDigits.empty()) GameState.WagerDigits.pop_back();
       DoorGotoXY(col, y);
       DoorWrite(" ");
       platform::Delay(kBackspacePauseMs);
       continue;
     }
-    if (static_cast<int>(WagerDigits.size()) >= maxLength || !IsDigit(key)) continue;
+    if (static_cast<int>(GameState.WagerDigits.size()) >= maxLength || !IsDigit(key)) continue;
     ++count;
     DoorGotoXY(col, y);
     DoorWrite(std::string(1, static_cast<char>(key)));
-    WagerDigits += static_cast<char>(key);
+    GameState.WagerDigits += static_cast<char>(key);
     ++col;
   }
 }
@@ -211,9 +232,9 @@ void ShowPayoffOdds() {
   CenterText(14, "Payoff Odds");
   DoorSetColor(13, 0);
   int row = 15;
-  for (const char* line : kOddsLines) {
+  for (const OddsLine& line : kOddsLines) {
     DoorGotoXY(4, row++);
-    DoorWrite(line);
+    DoorWrite(OddsText(line));
   }
   PressEnter();
   RedrawPanel();
@@ -247,7 +268,7 @@ void SelectHoldsAndDraw() {
     const int p = key[0] - '1';
     bool& held = GameState.Held[static_cast<size_t>(p)];
     held = !held;
-    DoorGotoXY(CardColumn(p) + 3, kHoldRow);
+    DoorGotoXY(CardColumn(p) + kHoldLabelOffset, kHoldLabelRow);
     if (held)
       DoorSetColor(14, 9);
     else

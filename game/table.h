@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/game_state.h"
+#include "records/money.h"
 
 // Reads at most maxLength digits at (x, y): the digits, or "Q" to quit.
 std::string ReadWager(int x, int y, int maxLength);

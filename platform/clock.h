@@ -17,6 +17,12 @@ struct DateTime {
   int hundredths;
 };
 
+// Seconds since midnight of a time of day.
+constexpr int SecondsOfDay(int hour, int minute, int second) {
+  return (hour * 60 + minute) * 60 + second;
+}
+constexpr int SecondsOfDay(const DateTime& t) { return SecondsOfDay(t.hour, t.minute, t.second); }
+
 DateTime GetDateTime();
 
 // The BIOS timer tick count: 18.2 ticks a second, a 16-bit counter that

@@ -52,10 +52,17 @@ int ChangeDirectory(const std::string& path);
 namespace platform {
 
 // A file of fixed-size records, read and written in place. Opened, used and
-// closed within one operation of the program.
+// closed within one operation of the program: RecordFileClose gives the
+// close's result, and a file left open (an early return) is closed when it
+// goes out of scope.
 struct RecordFile {
   int fd = -1;
   size_t recordSize = 0;
+
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
 };
 
 // Opens an existing file for reading and writing; returns a DOS error code.

@@ -234,6 +234,7 @@ bool WriteAllAt(int fd, const std::string& data, off_t offset) {
     ssize_t n = pwrite(fd, data.data() + done, data.size() - done,
                        offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing written and no reason given
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -253,15 +254,26 @@ int RecordFileAppend(RecordFile& file, const std::string& record) {
   if (fstat(file.fd, &info) != 0) return kDosWriteError;
   // A partial last record is written over: the new record starts on a
   // record boundary.
-  off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
+  const off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
+  std::string tail(static_cast<size_t>(info.st_size - end), '\0');
+  if (!tail.empty() && pread(file.fd, tail.data(), tail.size(), end) != static_cast<ssize_t>(tail.size()))
+    return kDosReadError;
   if (!WriteAllAt(file.fd, record, end)) {
-    int code = DosErrorFromErrno(errno, true);
-    // A disk that filled up mid-way must not leave half a record behind.
-    if (ftruncate(file.fd, info.st_size) != 0) {
-    }
+    const int code = DosErrorFromErrno(errno, true);
+    // A disk that filled up mid-way must not leave half a record behind:
+    // the file gets its old length and its old last bytes back (room they
+    // held before). Should that fail too, the next append still starts on
+    // the record boundary.
+    const bool rolledBack =
+        ftruncate(file.fd, info.st_size) == 0 && WriteAllAt(file.fd, tail, end);
+    static_cast<void>(rolledBack);
     return code;
   }
   return kDosOk;
+}
+
+RecordFile::~RecordFile() {
+  if (fd >= 0) close(fd);
 }
 
 int RecordFileClose(RecordFile& file) {

@@ -5,21 +5,35 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 #include "platform/files.h"
 #include "platform/line.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 namespace {
 
-int inFd = -1;
-int outFd = -1;
-bool isDevice = false;
-bool inputClosed = false;
-bool outputFailed = false;
-bool stdinRaw = false;
-bool stdoutMadeNonBlocking = false;
-termios savedStdin{};
+// The line's state. The device, when the line is one, is owned here and
+// closed by LineClose; standard input and output belong to the BBS.
+struct LineState {
+  UniqueFd device;
+  int inFd = -1;
+  int outFd = -1;
+  bool inputClosed = false;
+  bool outputFailed = false;
+  // What LineRestoreMode puts back. It may run in a signal handler, so this
+  // is plain data and nothing on that path has a destructor.
+  struct StdinMode {
+    bool stdinRaw = false;
+    bool stdoutMadeNonBlocking = false;
+    termios savedStdin{};
+  } restore;
+};
+static_assert(std::is_trivially_destructible_v<LineState::StdinMode>);
+
+LineState line;
 
 speed_t SpeedConstant(long speed) {
   static const struct {
@@ -39,44 +53,48 @@ speed_t SpeedConstant(long speed) {
 
 // Puts a raw-mode standard input back as it was; safe in a signal handler.
 void LineRestoreMode() {
-  if (stdinRaw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedStdin);
-    stdinRaw = false;
+  LineState::StdinMode& restore = line.restore;
+  if (restore.stdinRaw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &restore.savedStdin);
+    restore.stdinRaw = false;
   }
   // Standard output may share its open file with the BBS: give it back
   // blocking, as it was.
-  if (stdoutMadeNonBlocking) {
+  if (restore.stdoutMadeNonBlocking) {
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    stdoutMadeNonBlocking = false;
+    restore.stdoutMadeNonBlocking = false;
   }
 }
 
 bool LineOpenStdio() {
-  inFd = STDIN_FILENO;
-  outFd = STDOUT_FILENO;
+  line.inFd = STDIN_FILENO;
+  line.outFd = STDOUT_FILENO;
   // Writes must not block for ever on a caller who reads nothing: the
   // output side waits in poll() with the send budget instead.
-  int flags = fcntl(outFd, F_GETFL);
+  int flags = fcntl(line.outFd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) {
-    fcntl(outFd, F_SETFL, flags | O_NONBLOCK);
-    stdoutMadeNonBlocking = true;
+    fcntl(line.outFd, F_SETFL, flags | O_NONBLOCK);
+    line.restore.stdoutMadeNonBlocking = true;
   }
-  isDevice = false;
-  inputClosed = outputFailed = false;
-  if (isatty(inFd) && tcgetattr(inFd, &savedStdin) == 0) {
-    termios raw = savedStdin;
+  line.device.Reset();
+  line.inputClosed = line.outputFailed = false;
+  termios saved{};
+  if (isatty(line.inFd) && tcgetattr(line.inFd, &saved) == 0) {
+    line.restore.savedStdin = saved;
+    termios raw = saved;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(inFd, TCSANOW, &raw) == 0) stdinRaw = true;
+    if (tcsetattr(line.inFd, TCSANOW, &raw) == 0) line.restore.stdinRaw = true;
   }
   return true;
 }
 
 int LineOpenDevice(const std::string& path, long speed) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, false);
+  UniqueFd device(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!device) return DosErrorFromErrno(errno, false);
+  const int fd = device.Get();
   termios mode{};
   if (tcgetattr(fd, &mode) == 0) {
     cfmakeraw(&mode);
@@ -95,50 +113,49 @@ int LineOpenDevice(const std::string& path, long speed) {
     }
     tcsetattr(fd, TCSANOW, &mode);
   }
-  inFd = outFd = fd;
-  isDevice = true;
-  inputClosed = outputFailed = false;
+  line.inFd = line.outFd = fd;
+  line.device = std::move(device);
+  line.inputClosed = line.outputFailed = false;
   return kDosOk;
 }
 
 void LineSetSpeed(long speed) {
-  if (!isDevice || speed <= 0) return;
+  if (!line.device || speed <= 0) return;
   termios mode{};
-  if (tcgetattr(inFd, &mode) != 0) return;
+  if (tcgetattr(line.device.Get(), &mode) != 0) return;
   cfsetispeed(&mode, SpeedConstant(speed));
   cfsetospeed(&mode, SpeedConstant(speed));
-  tcsetattr(inFd, TCSANOW, &mode);
+  tcsetattr(line.device.Get(), TCSANOW, &mode);
 }
 
-bool LineIsOpen() { return inFd >= 0; }
+bool LineIsOpen() { return line.inFd >= 0; }
 
 void LineClose() {
-  if (inFd < 0) return;
+  if (line.inFd < 0) return;
   LineRestoreMode();
-  if (isDevice) close(inFd);
-  inFd = outFd = -1;
-  isDevice = false;
+  line.device.Reset();
+  line.inFd = line.outFd = -1;
 }
 
 int LineRead(uint8_t* buffer, size_t size) {
-  if (inFd < 0 || inputClosed) return -1;
-  pollfd p{inFd, POLLIN, 0};
+  if (line.inFd < 0 || line.inputClosed) return -1;
+  pollfd p{line.inFd, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return 0;
   if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    inputClosed = true;
+    line.inputClosed = true;
     return -1;
   }
-  ssize_t n = read(inFd, buffer, size);
+  ssize_t n = read(line.inFd, buffer, size);
   if (n > 0) return static_cast<int>(n);
   if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-    inputClosed = true;
+    line.inputClosed = true;
     return -1;
   }
   return 0;
 }
 
 bool LineWrite(const uint8_t* bytes, size_t count) {
-  if (outFd < 0 || outputFailed) return false;
+  if (line.outFd < 0 || line.outputFailed) return false;
   // Bytes that cannot be sent for this long (no CTS, a caller's terminal
   // that reads nothing) are dropped, as the serial driver's tick budget of
   // 2160 ticks dropped them; the next write tries again.
@@ -146,7 +163,7 @@ bool LineWrite(const uint8_t* bytes, size_t count) {
   size_t done = 0;
   int stalledMs = 0;
   while (done < count) {
-    ssize_t n = write(outFd, bytes + done, count - done);
+    ssize_t n = write(line.outFd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       stalledMs = 0;
@@ -155,7 +172,7 @@ bool LineWrite(const uint8_t* bytes, size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       if (stalledMs >= kSendBudgetMs) return true;
-      pollfd p{outFd, POLLOUT, 0};
+      pollfd p{line.outFd, POLLOUT, 0};
       int ready = poll(&p, 1, 1000);
       if (ready == 0) stalledMs += 1000;
       if (ready < 0 && errno != EINTR) break;
@@ -164,27 +181,27 @@ bool LineWrite(const uint8_t* bytes, size_t count) {
     }
     break;
   }
-  if (done < count) outputFailed = true;
-  return !outputFailed;
+  if (done < count) line.outputFailed = true;
+  return !line.outputFailed;
 }
 
 bool LineCarrier() {
-  if (inFd < 0 || inputClosed || outputFailed) return false;
-  if (isDevice) {
+  if (line.inFd < 0 || line.inputClosed || line.outputFailed) return false;
+  if (line.device) {
     int status = 0;
-    if (ioctl(inFd, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
+    if (ioctl(line.inFd, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
     // A pty reports no modem lines: the carrier is the other side being open.
-    pollfd p{inFd, POLLIN, 0};
+    pollfd p{line.inFd, POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) return false;
     return true;
   }
-  pollfd p{inFd, POLLIN, 0};
+  pollfd p{line.inFd, POLLIN, 0};
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) &&
       !(p.revents & POLLIN))
     return false;
   return true;
 }
 
-int LineInputFd() { return inputClosed ? -1 : inFd; }
+int LineInputFd() { return line.inputClosed ? -1 : line.inFd; }
 
 }  // namespace platform

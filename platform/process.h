@@ -13,11 +13,10 @@ using ExitProcedure = void (*)();
 extern ExitProcedure ExitProc;
 // The code the program ends with; the exit procedures may read it.
 extern int ExitCode;
-// Set by RunError: the program ends with a run-time error (no code location
-// exists on this platform, so the error address is always 0000:0000).
-extern bool ErrorAddressSet;
 
 [[noreturn]] void Halt(int code);
+// Ends the program with a run-time error's code. No code location exists on
+// this platform, so there is no error address to keep.
 [[noreturn]] void RunError(int code);
 
 // SIGHUP, SIGTERM, SIGINT (and SIGQUIT) are noted and wake the waits;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <type_traits>
 
 #include "platform/line.h"
 #include "platform/process.h"
@@ -19,16 +20,48 @@ void LineRestoreMode();  // line_linux.cpp: puts a raw-mode stdin back
 
 ExitProcedure ExitProc = nullptr;
 int ExitCode = 0;
-bool ErrorAddressSet = false;
 
 namespace {
 
-volatile sig_atomic_t hangupSignalled = 0;
-volatile sig_atomic_t breakSignalled = 0;
-volatile sig_atomic_t checkBreak = 0;
-int wakePipe[2] = {-1, -1};
-bool halting = false;
-HangupAction hangupAction = nullptr;
+// The signals' state, the exit path's and the command line's. The signal
+// handlers use it, so it is plain data with no destructor. The wake pipe is
+// never closed: a handler may write to it until the process ends.
+struct ProcessState {
+  volatile sig_atomic_t hangupSignalled = 0;
+  volatile sig_atomic_t breakSignalled = 0;
+  volatile sig_atomic_t checkBreak = 0;
+  int wakePipe[2] = {-1, -1};
+  bool halting = false;
+  HangupAction hangupAction = nullptr;
+  int argumentCount = 0;
+  char** arguments = nullptr;
+};
+static_assert(std::is_trivially_destructible_v<ProcessState>);
+
+ProcessState process;
+
+// Ignores the keyboard's signals while it lives, as system() does while its
+// command runs, and puts their handlers back when it goes.
+class KeyboardSignalsIgnored {
+ public:
+  KeyboardSignalsIgnored() {
+    struct sigaction ignore{};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+  }
+  ~KeyboardSignalsIgnored() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  }
+  KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+  KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction oldInt_{};
+  struct sigaction oldQuit_{};
+};
 
 // Puts every terminal the program changed back as it was.
 void RestoreTerminals() {
@@ -46,13 +79,13 @@ void RestoreTerminals() {
 
 void OnSignal(int signo) {
   int saved = errno;
-  if (signo == SIGINT && checkBreak)
-    breakSignalled = 1;
+  if (signo == SIGINT && process.checkBreak)
+    process.breakSignalled = 1;
   else
-    hangupSignalled = 1;
-  if (wakePipe[1] >= 0) {
+    process.hangupSignalled = 1;
+  if (process.wakePipe[1] >= 0) {
     char byte = 1;
-    ssize_t ignored = write(wakePipe[1], &byte, 1);
+    ssize_t ignored = write(process.wakePipe[1], &byte, 1);
     (void)ignored;
   }
   errno = saved;
@@ -68,8 +101,8 @@ void OnFatalSignal(int signo) {
 
 [[noreturn]] void Halt(int code) {
   ExitCode = code;
-  if (halting) EndProcess();
-  halting = true;
+  if (process.halting) EndProcess();
+  process.halting = true;
   while (ExitProc != nullptr) {
     ExitProcedure procedure = ExitProc;
     ExitProc = nullptr;
@@ -78,14 +111,11 @@ void OnFatalSignal(int signo) {
   EndProcess();
 }
 
-[[noreturn]] void RunError(int code) {
-  ErrorAddressSet = true;
-  Halt(code);
-}
+[[noreturn]] void RunError(int code) { Halt(code); }
 
 void InstallSignalHandlers() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wakePipe[0] = wakePipe[1] = -1;
+  if (process.wakePipe[0] < 0 && pipe2(process.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    process.wakePipe[0] = process.wakePipe[1] = -1;
   }
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
@@ -100,50 +130,45 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool HangupSignalled() { return hangupSignalled != 0; }
-bool BreakSignalled() { return breakSignalled != 0; }
+bool HangupSignalled() { return process.hangupSignalled != 0; }
+bool BreakSignalled() { return process.breakSignalled != 0; }
 
 void ClearBreak() {
-  breakSignalled = 0;
+  process.breakSignalled = 0;
   char drain[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
+  while (process.wakePipe[0] >= 0 && read(process.wakePipe[0], drain, sizeof drain) > 0) {
   }
-  if (hangupSignalled && wakePipe[1] >= 0) {
+  if (process.hangupSignalled && process.wakePipe[1] >= 0) {
     char byte = 1;
-    ssize_t ignored = write(wakePipe[1], &byte, 1);
+    ssize_t ignored = write(process.wakePipe[1], &byte, 1);
     (void)ignored;
   }
 }
 
 void SignalBreak() { OnSignal(SIGINT); }
 
-void SetCheckBreak(bool on) { checkBreak = on ? 1 : 0; }
-bool CheckBreak() { return checkBreak != 0; }
+void SetCheckBreak(bool on) { process.checkBreak = on ? 1 : 0; }
+bool CheckBreak() { return process.checkBreak != 0; }
 
-int SignalWakeFd() { return wakePipe[0]; }
+int SignalWakeFd() { return process.wakePipe[0]; }
 
-void SetHangupAction(HangupAction action) { hangupAction = action; }
+void SetHangupAction(HangupAction action) { process.hangupAction = action; }
 
 [[noreturn]] void ActOnHangup() {
-  if (hangupAction != nullptr) hangupAction();
+  if (process.hangupAction != nullptr) process.hangupAction();
   Halt(255);
 }
 
-namespace {
-int argumentCount = 0;
-char** arguments = nullptr;
-}  // namespace
-
 void SetCommandLine(int argc, char** argv) {
-  argumentCount = argc > 0 ? argc - 1 : 0;
-  arguments = argv;
+  process.argumentCount = argc > 0 ? argc - 1 : 0;
+  process.arguments = argv;
 }
 
-int ArgumentCount() { return argumentCount; }
+int ArgumentCount() { return process.argumentCount; }
 
 std::string Argument(int i) {
-  if (i < 1 || i > argumentCount || arguments == nullptr) return "";
-  return arguments[i];
+  if (i < 1 || i > process.argumentCount || process.arguments == nullptr) return "";
+  return process.arguments[i];
 }
 
 std::string ProgramPath() {
@@ -170,15 +195,10 @@ std::string GetEnvironment(const std::string& name) {
 
 bool RunInterpreter(const std::string& path) {
   if (path.empty()) return false;
-  TerminalSuspend();
+  TerminalSuspension suspended;
   // Like system(): the interpreter gets the keyboard's signals, the door
   // ignores them meanwhile.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  bool started = false;
+  KeyboardSignalsIgnored ignored;
   pid_t child = fork();
   if (child == 0) {
     signal(SIGINT, SIG_DFL);
@@ -187,16 +207,11 @@ bool RunInterpreter(const std::string& path) {
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+  if (child < 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  TerminalResume();
-  return started;
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
 }
 
 }  // namespace platform

@@ -33,6 +33,16 @@ void TerminalRestore();
 void TerminalSuspend();
 void TerminalResume();
 
+// The terminal handed over for the guard's lifetime: suspended when it is
+// made, taken back when it goes, on every way out of the scope.
+class TerminalSuspension {
+ public:
+  TerminalSuspension() { TerminalSuspend(); }
+  ~TerminalSuspension() { TerminalResume(); }
+  TerminalSuspension(const TerminalSuspension&) = delete;
+  TerminalSuspension& operator=(const TerminalSuspension&) = delete;
+};
+
 // Draws the cells that changed since the last frame, the cursor and its
 // visibility, and the beeps asked for since, in one write.
 void TerminalPresent();

@@ -25,10 +25,26 @@ constexpr int kMaxBeeps = 8;
 constexpr size_t kReadChunk = 256;
 constexpr int kMaxReadsPerPump = 16;
 
+// The bytes that put the terminal back, made ready at every present.
+struct RestoreBuffer {
+  char bytes[64];
+  size_t length;
+};
+
 struct TerminalState {
+  // What TerminalRestore uses, which may run in a signal handler: plain
+  // flags, descriptors, the saved mode and bytes made ready beforehand, so
+  // that nothing on that path allocates or runs a destructor.
+  volatile sig_atomic_t attached = 0;
+  volatile sig_atomic_t rawActive = 0;      // our termios is in force
+  volatile sig_atomic_t frameOnScreen = 0;  // our frame is drawn: put it back
   int inFd = -1;
   int outFd = -1;
   termios saved{};
+  // Two buffers, so that a signal never reads the one being filled.
+  RestoreBuffer restoreBuffers[2]{};
+  volatile sig_atomic_t restoreIndex = 0;
+
   termios raw{};
   bool inputGone = false;
   bool cursorShapes = true;
@@ -42,21 +58,6 @@ struct TerminalState {
 };
 
 TerminalState terminal;
-
-// The flags and bytes TerminalRestore uses, which may run in a signal
-// handler.
-volatile sig_atomic_t attached = 0;
-volatile sig_atomic_t rawActive = 0;    // our termios is in force
-volatile sig_atomic_t frameOnScreen = 0;  // our frame is drawn: put it back
-
-// The bytes that put the terminal back, made ready at every present. Two
-// buffers, so that a signal never reads the one being filled.
-struct RestoreBuffer {
-  char bytes[64];
-  size_t length;
-};
-RestoreBuffer restoreBuffers[2];
-volatile sig_atomic_t restoreIndex = 0;
 
 // Writes all of data; gives up when the terminal stops taking it.
 bool WriteAll(int fd, const char* data, size_t length) {
@@ -99,11 +100,11 @@ void PrepareRestore(int x, int y) {
   AppendRestoreSequence(std::clamp(x, 1, std::min(terminal.columns, kScreenColumns)),
                         std::clamp(y, 1, std::min(terminal.rows, kScreenRows)),
                         terminal.cursorShapes, terminal.restore);
-  const int next = 1 - restoreIndex;
-  RestoreBuffer& buffer = restoreBuffers[next];
+  const int next = 1 - terminal.restoreIndex;
+  RestoreBuffer& buffer = terminal.restoreBuffers[next];
   buffer.length = std::min(terminal.restore.size(), sizeof buffer.bytes);
   memcpy(buffer.bytes, terminal.restore.data(), buffer.length);
-  restoreIndex = next;
+  terminal.restoreIndex = next;
 }
 
 bool IsLinuxConsole() {
@@ -114,7 +115,7 @@ bool IsLinuxConsole() {
 }  // namespace
 
 bool TerminalAttach(int inFd, int outFd) {
-  if (attached) return true;
+  if (terminal.attached) return true;
   if (!isatty(inFd) || !isatty(outFd)) return false;
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) return false;
@@ -134,35 +135,35 @@ bool TerminalAttach(int inFd, int outFd) {
   terminal.beeps = 0;
   terminal.shown = ShownFrame{};
   terminal.frame.reserve(64 * 1024);
-  terminal.restore.reserve(sizeof restoreBuffers[0].bytes);
+  terminal.restore.reserve(sizeof terminal.restoreBuffers[0].bytes);
   int x = 1, y = 1;
   ConsoleCursor(x, y);
   QuerySize();
   PrepareRestore(x, y);
-  rawActive = 1;
-  attached = 1;
+  terminal.rawActive = 1;
+  terminal.attached = 1;
   TerminalPresent();
   return true;
 }
 
-bool TerminalAttached() { return attached != 0; }
+bool TerminalAttached() { return terminal.attached != 0; }
 
 void TerminalRestore() {
-  if (!attached) return;
-  attached = 0;
-  if (frameOnScreen) {
-    frameOnScreen = 0;
-    const RestoreBuffer& buffer = restoreBuffers[restoreIndex];
+  if (!terminal.attached) return;
+  terminal.attached = 0;
+  if (terminal.frameOnScreen) {
+    terminal.frameOnScreen = 0;
+    const RestoreBuffer& buffer = terminal.restoreBuffers[terminal.restoreIndex];
     WriteAll(terminal.outFd, buffer.bytes, buffer.length);
   }
-  if (rawActive) {
-    rawActive = 0;
+  if (terminal.rawActive) {
+    terminal.rawActive = 0;
     tcsetattr(terminal.inFd, TCSANOW, &terminal.saved);
   }
 }
 
 void TerminalSuspend() {
-  if (!attached || !rawActive) return;
+  if (!terminal.attached || !terminal.rawActive) return;
   // The screen stays as the program left it, and the other program starts
   // at the console's cursor, as a DOS shell started below the door's text.
   TerminalPresent();
@@ -171,21 +172,21 @@ void TerminalSuspend() {
   terminal.frame.clear();
   AppendRestoreSequence(x, y, terminal.cursorShapes, terminal.frame);
   WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size());
-  frameOnScreen = 0;
+  terminal.frameOnScreen = 0;
   tcsetattr(terminal.inFd, TCSANOW, &terminal.saved);
-  rawActive = 0;
+  terminal.rawActive = 0;
 }
 
 void TerminalResume() {
-  if (!attached || rawActive) return;
+  if (!terminal.attached || terminal.rawActive) return;
   tcsetattr(terminal.inFd, TCSANOW, &terminal.raw);
-  rawActive = 1;
+  terminal.rawActive = 1;
   terminal.shown.valid = false;
   TerminalPresent();
 }
 
 void TerminalPresent() {
-  if (!attached || !rawActive) return;
+  if (!terminal.attached || !terminal.rawActive) return;
   const int rows = terminal.rows, columns = terminal.columns;
   QuerySize();
   if (terminal.rows != rows || terminal.columns != columns) terminal.shown.valid = false;
@@ -205,17 +206,17 @@ void TerminalPresent() {
   terminal.beeps = 0;
   if (terminal.frame.empty()) return;
   PrepareRestore(source.cursorX, source.cursorY);
-  frameOnScreen = 1;
+  terminal.frameOnScreen = 1;
   WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size());
 }
 
 int TerminalInputFd() {
-  return attached && rawActive && !terminal.inputGone ? terminal.inFd : -1;
+  return terminal.attached && terminal.rawActive && !terminal.inputGone ? terminal.inFd : -1;
 }
 
 bool TerminalPumpInput() {
-  if (!attached || terminal.inputGone) return false;
-  if (!rawActive) return true;
+  if (!terminal.attached || terminal.inputGone) return false;
+  if (!terminal.rawActive) return true;
   uint8_t buffer[kReadChunk];
   for (int reads = 0; reads < kMaxReadsPerPump;) {
     pollfd p{terminal.inFd, POLLIN, 0};
@@ -252,13 +253,13 @@ uint8_t TerminalTakeKey() {
 }
 
 int TerminalPendingTimeoutMs() {
-  return attached && terminal.decoder.Pending() ? kEscapeWaitMs : -1;
+  return terminal.attached && terminal.decoder.Pending() ? kEscapeWaitMs : -1;
 }
 
 void TerminalInputTimeout() { terminal.decoder.Timeout(); }
 
 void TerminalBeep() {
-  if (attached && terminal.beeps < kMaxBeeps) ++terminal.beeps;
+  if (terminal.attached && terminal.beeps < kMaxBeeps) ++terminal.beeps;
 }
 
 }  // namespace platform

@@ -10,24 +10,31 @@
 namespace platform {
 
 namespace {
-FlushHook flushHook = nullptr;
-PendingHook pendingHook = nullptr;
-int lineFd = -1;
+
+// What the waits need from the caller's line, set by the line's owner.
+struct WaitState {
+  FlushHook flushHook = nullptr;
+  PendingHook pendingHook = nullptr;
+  int lineFd = -1;
+};
+
+WaitState waits;
+
 }  // namespace
 
-void SetFlushHook(FlushHook hook) { flushHook = hook; }
-void SetLineWaitFd(int fd) { lineFd = fd; }
-void SetPendingHook(PendingHook hook) { pendingHook = hook; }
+void SetFlushHook(FlushHook hook) { waits.flushHook = hook; }
+void SetLineWaitFd(int fd) { waits.lineFd = fd; }
+void SetPendingHook(PendingHook hook) { waits.pendingHook = hook; }
 
 void FlushOutput() {
-  if (flushHook) flushHook();
+  if (waits.flushHook) waits.flushHook();
   TerminalPresent();
 }
 
 unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   FlushOutput();
   if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
-  if (watchLine && pendingHook && pendingHook()) return kWaitLine;
+  if (watchLine && waits.pendingHook && waits.pendingHook()) return kWaitLine;
 
   pollfd fds[3];
   nfds_t count = 0;
@@ -37,9 +44,9 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
     keyboardSlot = static_cast<int>(count);
     fds[count++] = pollfd{ConsoleInputFd(), POLLIN, 0};
   }
-  if (watchLine && lineFd >= 0) {
+  if (watchLine && waits.lineFd >= 0) {
     lineSlot = static_cast<int>(count);
-    fds[count++] = pollfd{lineFd, POLLIN, 0};
+    fds[count++] = pollfd{waits.lineFd, POLLIN, 0};
   }
   int ready = poll(fds, count, timeoutMs);
   if (ready < 0) return errno == EINTR ? kWaitSignal : kWaitTimeout;
@@ -60,8 +67,8 @@ void Delay(int ms) {
   for (;;) {
     const int64_t left = deadline - MonotonicMilliseconds();
     if (left <= 0 || HangupSignalled() || BreakSignalled()) return;
-    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {lineFd, 0, 0}};
-    int ready = poll(fds, lineFd >= 0 ? 2 : 1, static_cast<int>(left));
+    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {waits.lineFd, 0, 0}};
+    int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, static_cast<int>(left));
     if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) return;
   }
 }

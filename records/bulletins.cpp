@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "records/money.h"
-#include "records/settings.h"
+#include "records/store.h"
 #include "utility/strings.h"
 
 namespace {
@@ -28,7 +27,7 @@ BulletinEntries Entries(const TopTenList& list, const HighScore& high) {
   BulletinEntries entries;
   for (size_t k = 0; k < list.size(); ++k) {
     entries.Name[k] = FitText(list[k].Name, kNameWidth);
-    entries.Amount[k] = FormatMoney(ScoreText(list[k].Amount));
+    entries.Amount[k] = ShownMoney(list[k].Amount);
   }
   const size_t w = entries.Amount[0].size();
   for (size_t k = 0; k < list.size(); ++k)
@@ -55,14 +54,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
-}
-
-// Writes one bulletin. Without a path none is written: the standard output
-// that an empty name stood for can be the caller's line, and a bulletin is
-// for the BBS, never for the caller.
-void WriteBulletin(const std::string& path, const std::string& text) {
-  if (path.empty()) return;
-  WriteDataFile(path, text);
 }
 
 }  // namespace
@@ -111,10 +102,11 @@ std::string MonoBulletin(const TopTenList& list, const HighScore& high) {
   return Joined(lines);
 }
 
-void WriteBulletins() {
-  if (!platform::FileExists("TopTen.dat")) return;
-  const TopTenList list = ReadTopTen();
-  const HighScore high = ReadHighScore();
-  WriteBulletin(GameSettings.AnsiBulletinPath, AnsiBulletin(list, high));
-  WriteBulletin(GameSettings.MonoBulletinPath, MonoBulletin(list, high));
+void WriteBulletins(const GameSettingsRecord& settings) {
+  const store::Transaction transaction;
+  if (!store::TopTenExists()) return;
+  const TopTenList list = store::ReadTopTen();
+  const HighScore high = store::ReadHighScore();
+  store::WriteBulletin(settings.AnsiBulletinPath, AnsiBulletin(list, high));
+  store::WriteBulletin(settings.MonoBulletinPath, MonoBulletin(list, high));
 }

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "records/scores.h"
+#include "records/settings.h"
 
 std::string AnsiBulletin(const TopTenList& list, const HighScore& high);
 std::string MonoBulletin(const TopTenList& list, const HighScore& high);
-void WriteBulletins();
+// Both bulletins at the settings' paths, from the top ten and the high
+// score; nothing without a top ten.
+void WriteBulletins(const GameSettingsRecord& settings);

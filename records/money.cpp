@@ -1,26 +1,15 @@
 #include "records/money.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <system_error>
+#include <string_view>
 
-#include "door/keyboard.h"
-#include "door/screen.h"
-#include "utility/strings.h"
+#include "utility/real_number.h"
 
 namespace {
 
 constexpr int kSignificantDigits = 15;
-constexpr int kCashRow = 17;
-constexpr int kCashEndColumn = 68;
-
-struct ColorPair {
-  int foreground = 7;
-  int background = 0;
-};
-ColorPair savedColor;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -71,30 +60,10 @@ std::string ScoreText(Money amount) {
 
 bool ReadScoreAmount(const std::string& text, Money& amount) {
   amount = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (!SkipDigits(text, i)) return false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    if (!SkipDigits(text, i)) return false;
-  }
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (!SkipDigits(text, i)) return false;
-  }
-  if (i != text.size()) return false;
-
-  // from_chars takes a "-" but no "+".
-  const char* first = text.data() + start;
-  if (*first == '+') ++first;
+  const size_t start = text.find_first_not_of(' ');
   double value = 0;
-  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  // Beyond the range of double (far beyond any score) counts as no number,
-  // as the score-file reader has it.
-  if (error != std::errc() || end != text.data() + text.size()) return false;
+  if (start == std::string::npos || !ParseRealNumber(std::string_view(text).substr(start), value))
+    return false;
   amount = RoundToMoney(value);
   return true;
 }
@@ -126,60 +95,4 @@ std::string FormatMoney(const std::string& scoreText) {
   return "$" + s;
 }
 
-void ShowCash() {
-  SaveColor();
-  DoorSetColor(14, 1);
-  const std::string shown = FormatMoney(ScoreText(GameState.Cash));
-  DoorGotoXY(kCashEndColumn + 1 - static_cast<int>(shown.size()), kCashRow);
-  DoorWrite(shown);
-  RestoreColor();
-}
-
-void DebitCash(Money amount) {
-  SaveColor();
-  DoorSetColor(14, 1);
-  GameState.Cash -= amount;
-  DoorGotoXY(35, kCashRow);
-  DoorWrite(Spaces(35));
-  DoorGotoXY(69, kCashRow);
-  ShowCash();
-}
-
-void CreditCash(Money amount) {
-  GameState.Cash += amount;
-  DoorGotoXY(35, kCashRow);
-  DoorWrite(Spaces(35));
-  DoorGotoXY(69, kCashRow);
-  ShowCash();
-}
-
-void CenterText(int row, const std::string& text) {
-  // 16-bit unsigned, as the column always was: a text longer than the
-  // screen wraps the difference.
-  const uint16_t width = static_cast<uint16_t>(80u - static_cast<uint16_t>(text.size()));
-  DoorGotoXY(width / 2, row);
-  DoorWrite(text);
-}
-
-void SaveColor() { savedColor = {DoorGetForeground(), DoorGetBackground()}; }
-
-void RestoreColor() { DoorSetColor(savedColor.foreground, savedColor.background); }
-
-void ShowEnterPrompt(int x, int y) {
-  DoorSetColor(12, 0);
-  DoorGotoXY(x, y);
-  DoorWrite("Press (");
-  DoorSetColor(15, 0);
-  DoorWrite("Enter");
-  DoorSetColor(12, 0);
-  DoorWrite(") to Continue");
-  DoorSetColor(14, 0);
-}
-
-void PressEnter() {
-  ShowEnterPrompt(28, 23);
-  while (DoorReadKey() != '\r') {
-  }
-  DoorGotoXY(1, 23);
-  DoorWrite(Spaces(78));
-}
+std::string ShownMoney(Money amount) { return FormatMoney(ScoreText(amount)); }

@@ -1,10 +1,16 @@
-// Money texts and the small screen helpers the game uses everywhere.
+// Money and its texts: the scientific text of the score files and the shown
+// form with a dollar sign and thousands commas.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "game/game_state.h"
+// Whole dollars.
+using Money = int64_t;
+
+// What every bank account holds at the start of a week, and what a new
+// player starts with.
+constexpr Money kWeeklyCash = 1000;
 
 // The 23-character scientific text of an amount in the score files.
 std::string ScoreText(Money amount);
@@ -18,13 +24,5 @@ bool ReadScoreAmount(const std::string& text, Money& amount);
 Money RoundToMoney(double value);
 // A ScoreText turned into its shown form, e.g. $1,234,567.
 std::string FormatMoney(const std::string& scoreText);
-
-void ShowCash();
-void DebitCash(Money amount);
-void CreditCash(Money amount);
-void CenterText(int row, const std::string& text);
-void SaveColor();
-void RestoreColor();
-void PressEnter();
-// The "Press (Enter) to Continue" prompt at (x, y), left in yellow on black.
-void ShowEnterPrompt(int x, int y);
+// An amount in its shown form: FormatMoney of its ScoreText.
+std::string ShownMoney(Money amount);

@@ -1,22 +1,24 @@
-// The player file "poker.dat", sign-on, saving the caller and the goodbye.
+// The player file "poker.dat": its 43-byte record and the search by name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
+#include "records/money.h"
 
 // One 43-byte record of poker.dat.
 struct PlayerRecord {
   std::string Name;        // at most 20 characters
   std::string LastPlayed;  // at most 8 characters
-  int64_t Cash = 0;
+  Money Cash = 0;
   int16_t PlaysLeft = 0;
   uint8_t Reserved = 0;
   uint16_t MakeupDays = 0;
 };
 
 constexpr size_t kPlayerRecordSize = 43;
+constexpr size_t kPlayerNameSize = 20;
 
 // The record's 43 bytes, and back. Bytes past a text's length keep what
 // `raw` held (for a record read from the file) or are 0. A length byte above
@@ -32,37 +34,7 @@ void StorePlayerRecordAt(const PlayerRecord& record, char* bytes);
 // The record poker.dat starts with: "KOV" and every other byte 0.
 std::string SentinelPlayerRecord();
 
-// poker.dat read whole; a failed open, read or close ends the program.
-std::string ReadPlayerFile();
+// A caller's key in poker.dat: the first 20 characters of the name.
+std::string PlayerKey(const std::string& userName);
 // The first whole record from index `from` on whose name is `key`, or -1.
 int64_t FindPlayerRecord(const std::string& contents, int64_t from, const std::string& key);
-
-struct SignOnStateRecord {
-  std::string Today;  // MM/DD/YY
-  uint16_t DayOfWeek = 0;
-  uint16_t WeekdayNumber = 0;
-  std::string PlayerName;
-  bool IsNewPlayer = false;
-  std::string PreviousPlayDate;
-  uint16_t MissedDays = 0;
-  uint16_t MakeupAvailable = 0;
-  bool MakeupTaken = false;
-  int16_t RefusalMark = 0;
-  bool WeeklyResetDone = false;
-  std::string ThisMonday;
-};
-
-extern SignOnStateRecord SignOnState;
-
-// The caller's key in poker.dat: the first 20 characters of the name.
-std::string PlayerKey();
-
-void SignOn();
-// Sign-on with the date of the call given: the clock is read once for the
-// whole sign-on, resets included.
-void SignOnAt(const platform::DateTime& now);
-void ShowWelcome();
-void SavePlayer();
-[[noreturn]] void ShowGoodbye();
-std::string FormatDate(int day, int month, int year, bool zeroPad, bool shortYear,
-                       char separator, int order);

@@ -3,27 +3,30 @@
 #include <string>
 #include <utility>
 
-#include "door/caller_info.h"
-#include "door/keyboard.h"
-#include "door/screen.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "records/money.h"
-#include "records/player.h"
-#include "utility/strings.h"
 #include "utility/text_file.h"
 
 namespace {
 
-const char* const kTopTenFile = "TopTen.dat";
-const char* const kHighScoreFile = "Hscore.dat";
 const char* const kLineEnd = "\r\n";
 
-std::string NewTopTen() {
+}  // namespace
+
+std::string NewTopTenContents() {
   std::string contents;
   for (size_t k = 0; k < TopTenList{}.size(); ++k)
     contents += std::string(" ") + kLineEnd + "0" + kLineEnd;
   return contents;
+}
+
+bool ParseTopTen(const std::string& contents, TopTenList& list) {
+  TextReader reader(contents);
+  for (TopTenEntry& entry : list) {
+    entry.Name = reader.ReadLine(255);
+    double amount = 0;
+    if (!reader.ReadReal(amount)) return false;
+    entry.Amount = RoundToMoney(amount);
+  }
+  return true;
 }
 
 std::string TopTenContents(const TopTenList& list) {
@@ -33,43 +36,20 @@ std::string TopTenContents(const TopTenList& list) {
   return contents;
 }
 
-}  // namespace
+std::string NewHighScoreContents() { return std::string(kLineEnd) + kLineEnd + "0" + kLineEnd; }
 
-std::string ReadDataFile(const std::string& name) {
-  std::string contents;
-  if (const int error = platform::ReadWholeFile(name, contents); error != platform::kDosOk)
-    platform::RunError(error);
-  return contents;
-}
-
-void WriteDataFile(const std::string& name, const std::string& contents) {
-  if (const int error = platform::ReplaceFile(name, contents); error != platform::kDosOk)
-    platform::RunError(error);
-}
-
-TopTenList ReadTopTen() {
-  if (!platform::FileExists(kTopTenFile)) WriteDataFile(kTopTenFile, NewTopTen());
-  TextReader reader(ReadDataFile(kTopTenFile));
-  TopTenList list;
-  for (TopTenEntry& entry : list) {
-    entry.Name = reader.ReadLine(255);
-    double amount = 0;
-    if (!reader.ReadReal(amount)) platform::RunError(platform::kDosInvalidNumber);
-    entry.Amount = RoundToMoney(amount);
-  }
-  return list;
-}
-
-HighScore ReadHighScore() {
-  if (!platform::FileExists(kHighScoreFile))
-    WriteDataFile(kHighScoreFile, std::string(kLineEnd) + kLineEnd + "0" + kLineEnd);
-  TextReader reader(ReadDataFile(kHighScoreFile));
+HighScore ParseHighScore(const std::string& contents) {
+  TextReader reader(contents);
   HighScore high;
   high.Holder = reader.ReadLine(255);
   high.Date = reader.ReadLine(255);
   high.AmountText = reader.ReadLine(255);
   if (!ReadScoreAmount(high.AmountText, high.Amount)) high.Amount = 0;
   return high;
+}
+
+std::string HighScoreContents(const HighScore& high) {
+  return high.Holder + kLineEnd + high.Date + kLineEnd + high.AmountText + kLineEnd;
 }
 
 void EnterTopTen(TopTenList& list, const std::string& name, Money cash) {
@@ -94,61 +74,4 @@ void EnterTopTen(TopTenList& list, const std::string& name, Money cash) {
   }
 }
 
-void UpdateTopTen() {
-  TopTenList list = ReadTopTen();
-  EnterTopTen(list, PlayerKey(), GameState.Cash);
-  WriteDataFile(kTopTenFile, TopTenContents(list));
-}
-
-void UpdateHighScore() {
-  DoorSetColor(15, 0);
-  HighScore high = ReadHighScore();
-  if (high.Amount < GameState.Cash) {
-    high = {CallerInfo.UserName, SignOnState.Today, ScoreText(GameState.Cash), GameState.Cash};
-    WriteDataFile(kHighScoreFile,
-                  high.Holder + kLineEnd + high.Date + kLineEnd + high.AmountText + kLineEnd);
-  }
-  if (high.Amount == 0) return;
-
-  struct Line {
-    int row, color;
-    std::string text;
-  };
-  const Line lines[] = {
-      {3, 14, "Alltime High Score By"},
-      {4, 5, high.Holder},
-      {5, 14, "On"},
-      {6, 5, high.Date},
-      {7, 14, "With a Score of:"},
-      {8, 5, FormatMoney(high.AmountText)},
-      {15, 12, "View Top Ten Players? Y/N "},
-  };
-  DoorClearScreen();
-  for (const Line& line : lines) {
-    DoorSetColor(line.color, 0);
-    CenterText(line.row, line.text);
-  }
-  const uint8_t key = DoorReadKey();
-  if (key == 'Y' || key == 'y') ShowTopTen();
-  DoorClearScreen();
-}
-
-void ShowTopTen() {
-  if (!platform::FileExists(kTopTenFile)) return;
-  const TopTenList list = ReadTopTen();
-  const size_t w = FormatMoney(ScoreText(list[0].Amount)).size();
-
-  DoorClearScreen();
-  DoorSetColor(14, 0);
-  CenterText(2, "Top Ten Players  ");
-  DoorSetColor(2, 0);
-  for (size_t k = 1; k <= list.size(); ++k) {
-    const std::string amount = FormatMoney(ScoreText(list[k - 1].Amount));
-    const std::string pad = amount.size() < w ? Spaces(static_cast<int>(w - amount.size())) : "";
-    // Entry 10 starts a column early so that its "10." lines up.
-    DoorGotoXY(k == 10 ? 17 : 18, 5 + static_cast<int>(k));
-    DoorWrite(std::to_string(k) + ". " + FitText(list[k - 1].Name, 30) + pad + amount);
-  }
-  ShowEnterPrompt(27, 20);
-  DoorReadKey();
-}
+bool BeatsHighScore(const HighScore& high, Money cash) { return high.Amount < cash; }

@@ -4,17 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "door/screen.h"
-#include "game/game_state.h"
-#include "platform/files.h"
-#include "platform/process.h"
 #include "utility/text_file.h"
-
-GameSettingsRecord GameSettings;
 
 namespace {
 
-const char* const kSettingsFile = "Sysop.cfg";
 constexpr int kSettingsLines = 6;
 
 // The value of a hexadecimal digit, or -1.
@@ -49,37 +42,21 @@ int16_t SettingsNumber(const std::string& text) {
   return static_cast<int16_t>(value);
 }
 
-void LoadGameSettings() {
-  DoorClearScreen();
-  DoorGotoXY(1, 1);
-  DoorSetColor(2, 0);
-  DoorWrite("Loading...");
+GameSettingsRecord ParseGameSettings(const std::string& contents) {
+  TextReader reader(contents);
+  std::array<std::string, kSettingsLines> line;
+  for (std::string& text : line) text = reader.ReadLine(255);
 
-  GameState.Wager = 0;
-  LastWagerDigits.clear();
-  LastWagerText.clear();
-
-  GameSettings = GameSettingsRecord{};
-  if (platform::FileExists(kSettingsFile)) {
-    std::string contents;
-    if (const int error = platform::ReadWholeFile(kSettingsFile, contents); error != 0)
-      platform::RunError(error);
-    TextReader reader(contents);
-    std::array<std::string, kSettingsLines> line;
-    for (std::string& text : line) text = reader.ReadLine(255);
-
-    if (line[5].empty()) line[5] = "0";
-    if (line[4].empty()) line[4] = "1";
-    GameSettings.PlaysPerDay = SettingsNumber(line[0]);
-    GameSettings.MakeupDayPlays = SettingsNumber(line[0]);
-    GameSettings.BetsPerPlay = SettingsNumber(line[1]);
-    GameSettings.LowPairNumber = SettingsNumber(line[4]);
-    GameSettings.MaxMakeupDays = static_cast<uint16_t>(SettingsNumber(line[5]));
-    GameSettings.AnsiBulletinPath = line[2];
-    GameSettings.MonoBulletinPath = line[3];
-    GameSettings.MaxMakeupDaysText = line[5];
-  }
-
-  GameState.RoundsToday = GameSettings.PlaysPerDay;
-  GameState.TurnsLeft = GameSettings.BetsPerPlay;
+  if (line[5].empty()) line[5] = "0";
+  if (line[4].empty()) line[4] = "1";
+  GameSettingsRecord settings;
+  settings.PlaysPerDay = SettingsNumber(line[0]);
+  settings.MakeupDayPlays = SettingsNumber(line[0]);
+  settings.BetsPerPlay = SettingsNumber(line[1]);
+  settings.LowPairNumber = SettingsNumber(line[4]);
+  settings.MaxMakeupDays = static_cast<uint16_t>(SettingsNumber(line[5]));
+  settings.AnsiBulletinPath = line[2];
+  settings.MonoBulletinPath = line[3];
+  settings.MaxMakeupDaysText = line[5];
+  return settings;
 }

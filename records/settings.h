@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+// The defaults are what the game plays with when there is no settings file.
 struct GameSettingsRecord {
   int16_t PlaysPerDay = 1;
   int16_t MakeupDayPlays = 0;
@@ -15,9 +16,12 @@ struct GameSettingsRecord {
   std::string MaxMakeupDaysText;
 };
 
-extern GameSettingsRecord GameSettings;
+// The low-pair number of the defaults: no payoff rule is shown for it.
+constexpr int16_t kNoPayoffRule = 55;
 
-void LoadGameSettings();
+// The settings a settings file's contents give: its six lines, an empty
+// low-pair line taken as 1 and an empty makeup-days line as 0.
+GameSettingsRecord ParseGameSettings(const std::string& contents);
 // A settings number: leading blanks skipped, optional sign, decimal digits
 // or "$" and hexadecimal digits; anything else gives 0; the low 16 bits.
 int16_t SettingsNumber(const std::string& text);

@@ -1,16 +1,14 @@
-// The weekly reset of every bank account and the plays.
+// The weekly reset of every bank account and the plays: the decisions from
+// the date texts, the reset of the player file's records, and the two
+// checks sign-on runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/clock.h"
-
-void MondayReset();
-void MidweekResetCheck();
-// The same with the date given in place of the clock's.
-void MondayResetOn(const platform::DateTime& now);
-void MidweekResetCheckOn(const platform::DateTime& now);
+#include "records/settings.h"
+#include "records/sign_on.h"
 
 // The decisions, from the date texts of today (or this week's Monday) and of
 // reset.dat's first line.
@@ -23,3 +21,12 @@ std::string MondayOfWeek(const std::string& today, int dayOfWeek);
 // partial last record is kept as it was.
 std::string ResetPlayerRecords(std::string contents, const std::string& lastPlayed,
                                int16_t playsPerDay);
+
+// Monday's reset, once that day: reset.dat gets today's date, every player
+// the week's cash and plays, and the top ten and the bulletins go.
+void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& settings);
+// On the other days: a week without its reset (nobody played on Monday)
+// gets it now, counted from this week's Monday. Sets signOn's DayOfWeek,
+// ThisMonday and WeeklyResetDone.
+void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord& settings,
+                         SignOnStateRecord& signOn);

@@ -8,70 +8,76 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "records/data_files.h"
+#include "records/store.h"
 #include "utility/startup.h"
 #include "utility/strings.h"
 
 namespace {
 
-// The answers, held until their file is written.
-int16_t PlaysPerDay = 0;
-int16_t BetsPerPlay = 0;
-std::string AnsiBulletinPath;
-std::string MonoBulletinPath;
-int16_t LowPairNumber = 0;
-int16_t MaxMakeupDays = 0;
-std::string BbsType;
-std::string DropFilePath;
-std::string BbsName;
-std::string SysopName;
-int32_t LockedBaudRate = 0;
+// The answers, held until their file is written: Sysop.cfg's six lines,
+// then Poker.cfg's five.
+struct SetupFormRecord {
+  int16_t PlaysPerDay = 0;
+  int16_t BetsPerPlay = 0;
+  std::string AnsiBulletinPath;
+  std::string MonoBulletinPath;
+  int16_t LowPairNumber = 0;
+  int16_t MaxMakeupDays = 0;
+  std::string BbsType;
+  std::string DropFilePath;
+  std::string BbsName;
+  std::string SysopName;
+  int32_t LockedBaudRate = 0;
+};
+
+SetupFormRecord SetupForm;
 
 enum class AnswerKind { kText, kNumber16, kNumber32 };
 
 // One question: its text (two rows for the first of the door configuration),
-// attribute, answer column, where the answer goes, and the pause after it.
+// attribute, answer column, the field of the form its answer goes to, and
+// the pause after it.
 struct Question {
   const char* text;
   const char* secondRow;
   uint8_t attribute;
   int answerColumn;
   AnswerKind kind;
-  std::string* text_answer;
-  int16_t* number16;
-  int32_t* number32;
+  std::string SetupFormRecord::*textAnswer;
+  int16_t SetupFormRecord::*number16;
+  int32_t SetupFormRecord::*number32;
   int pauseMs;
 };
 
 const Question kSettingsQuestions[] = {
     {"Enter the Number of Times you will allow the User to Play per Day", nullptr, 0x03, 34,
-     AnswerKind::kNumber16, nullptr, &PlaysPerDay, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::PlaysPerDay, nullptr, 0},
     {"Enter the Number of Times you can Place a Bet per Play            ", nullptr, 0x02, 34,
-     AnswerKind::kNumber16, nullptr, &BetsPerPlay, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::BetsPerPlay, nullptr, 0},
     {"Complete Path to you ANSI Bulletins (C:\\Tribbs\\Display\\Bul1.ANS)", nullptr, 0x02, 17,
-     AnswerKind::kText, &AnsiBulletinPath, nullptr, nullptr, 100},
+     AnswerKind::kText, &SetupFormRecord::AnsiBulletinPath, nullptr, nullptr, 100},
     {"Complete Path to you MONO Bulletins (C:\\Tribbs\\Display\\Bul1.BBS)", nullptr, 0x03, 17,
-     AnswerKind::kText, &MonoBulletinPath, nullptr, nullptr, 0},
+     AnswerKind::kText, &SetupFormRecord::MonoBulletinPath, nullptr, nullptr, 0},
     {"Enter Low Pair Number. Enter 2 and Three and Better Pays", nullptr, 0x03, 28,
-     AnswerKind::kNumber16, nullptr, &LowPairNumber, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::LowPairNumber, nullptr, 0},
     {"Enter the Maximum Number of Make Up Days Allowed", nullptr, 0x03, 28,
-     AnswerKind::kNumber16, nullptr, &MaxMakeupDays, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::MaxMakeupDays, nullptr, 0},
 };
 
 const Question kDoorConfigQuestions[] = {
     {"Type of Drop file to Use. Example: PCB - PCboard, GAP - Door.Sys,",
      "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.", 0x03, 35, AnswerKind::kText,
-     &BbsType, nullptr, nullptr, 0},
+     &SetupFormRecord::BbsType, nullptr, nullptr, 0},
     {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", nullptr, 0x02, 24,
-     AnswerKind::kText, &DropFilePath, nullptr, nullptr, 0},
+     AnswerKind::kText, &SetupFormRecord::DropFilePath, nullptr, nullptr, 0},
     {"Enter the BBS Name. Example: The VORN BBS", nullptr, 0x02, 25, AnswerKind::kText,
-     &BbsName, nullptr, nullptr, 0},
-    {"Enter SysOp Full Name", nullptr, 0x02, 25, AnswerKind::kText, &SysopName, nullptr,
-     nullptr, 100},
+     &SetupFormRecord::BbsName, nullptr, nullptr, 0},
+    {"Enter SysOp Full Name", nullptr, 0x02, 25, AnswerKind::kText, &SetupFormRecord::SysopName,
+     nullptr, nullptr, 100},
     {"Enter the Locked Baud Rate or 0 for None", nullptr, 0x03, 28, AnswerKind::kNumber32,
-     nullptr, nullptr, &LockedBaudRate, 100},
+     nullptr, nullptr, &SetupFormRecord::LockedBaudRate, 100},
 };
-
-const char* const kDataFiles[] = {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"};
 
 // The first word of a line as a whole number with an optional sign; a word
 // that is none ends the program with the invalid-number error.
@@ -103,18 +109,18 @@ void AskLine(const Question& q) {
   platform::ConsoleGotoXY(q.answerColumn, answerRow);
   platform::ConsoleWrite("-> ");
   if (q.kind == AnswerKind::kText) {
-    *q.text_answer = platform::ConsoleReadLine(255);
+    SetupForm.*q.textAnswer = platform::ConsoleReadLine(255);
   } else {
     std::string line;
     do {
       line = platform::ConsoleReadLine(255);
     } while (line.find_first_not_of(" \t") == std::string::npos);
-    int64_t value = NumberOf(line);
+    const uint64_t value = static_cast<uint64_t>(NumberOf(line));
     // A 16-bit answer keeps the low 16 bits of what was typed.
     if (q.kind == AnswerKind::kNumber16)
-      *q.number16 = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
+      SetupForm.*q.number16 = static_cast<int16_t>(static_cast<uint16_t>(value));
     else
-      *q.number32 = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+      SetupForm.*q.number32 = static_cast<int32_t>(static_cast<uint32_t>(value));
   }
   for (int row = 11; row <= answerRow; ++row) ClearRow(row);
   if (q.pauseMs > 0) platform::Delay(q.pauseMs);
@@ -132,33 +138,34 @@ std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 }  // namespace
 
 void ResetDoorFiles() {
-  for (const char* name : kDataFiles) {
-    if (!platform::FileExists(name)) continue;
-    int error = platform::DeleteFile(name);
-    if (error != platform::kDosOk) platform::RunError(error);
-  }
+  // Under the lock the door's nodes take, so that no node is in the middle
+  // of an update.
+  store::DeleteNewStartFiles();
   platform::ConsoleWriteLn("");
   platform::ConsoleWriteLn("");
   platform::Delay(500);
 }
 
 void MakeSettingsFile() {
-  PlaysPerDay = BetsPerPlay = LowPairNumber = 0;
-  AnsiBulletinPath.clear();
-  MonoBulletinPath.clear();
+  SetupFormRecord& form = SetupForm;
+  form.PlaysPerDay = form.BetsPerPlay = form.LowPairNumber = 0;
+  form.AnsiBulletinPath.clear();
+  form.MonoBulletinPath.clear();
   for (const Question& q : kSettingsQuestions) {
     AskLine(q);
-    if (q.number16 == &LowPairNumber && LowPairNumber == 0) LowPairNumber = 1;
+    if (q.number16 == &SetupFormRecord::LowPairNumber && form.LowPairNumber == 0)
+      form.LowPairNumber = 1;
   }
-  WriteConfigFile("Sysop.cfg", Line(PlaysPerDay) + Line(BetsPerPlay) + Line(AnsiBulletinPath) +
-                                   Line(MonoBulletinPath) + Line(LowPairNumber) +
-                                   Line(MaxMakeupDays));
+  WriteConfigFile(kSettingsFileName, Line(form.PlaysPerDay) + Line(form.BetsPerPlay) +
+                                   Line(form.AnsiBulletinPath) + Line(form.MonoBulletinPath) +
+                                   Line(form.LowPairNumber) + Line(form.MaxMakeupDays));
 }
 
 void MakeDoorConfigFile() {
   for (const Question& q : kDoorConfigQuestions) AskLine(q);
-  WriteConfigFile("Poker.cfg", Line(BbsType) + Line(DropFilePath) + Line(BbsName) +
-                                   Line(SysopName) + Line(LockedBaudRate));
+  const SetupFormRecord& form = SetupForm;
+  WriteConfigFile("Poker.cfg", Line(form.BbsType) + Line(form.DropFilePath) + Line(form.BbsName) +
+                                   Line(form.SysopName) + Line(form.LockedBaudRate));
 }
 
 [[noreturn]] void SetupMenu() {

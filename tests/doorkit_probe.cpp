@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     else if (StartsWith(a, "--time=", v)) CallerInfo.TimeLeft = static_cast<int16_t>(std::atoi(v.c_str()));
     else if (StartsWith(a, "--name=", v)) CallerInfo.UserName = v;
     else if (StartsWith(a, "--security=", v)) CallerInfo.SecurityLevel = static_cast<int16_t>(std::atoi(v.c_str()));
-    else if (StartsWith(a, "--program=", v)) DoorProgramName = v;
+    else if (StartsWith(a, "--program=", v)) DoorState.ProgramName = v;
     else steps.push_back(a);
   }
   if (!stdio) platform::TerminalAttach(0, 1);

@@ -8,10 +8,15 @@
 
 namespace {
 
-platform::ExitProcedure PreviousExitProc = nullptr;
-uint8_t SavedTextAttr = 0x07;
-bool IsColourDisplay = true;
-bool HasEga = true;
+// The library's state, taken at start-up and given back at exit. Which
+// adapter the screen is needs no keeping: a Linux terminal is always a
+// colour display with the EGA's features.
+struct UtilityStateRecord {
+  platform::ExitProcedure PreviousExitProc = nullptr;
+  uint8_t SavedTextAttr = 0x07;
+};
+
+UtilityStateRecord UtilityState;
 
 constexpr uint8_t kBoxAttr = 0x4E;
 constexpr uint8_t kValueAttr = 0x4F;
@@ -56,11 +61,7 @@ void WriteValue(int row, const std::string& value) {
 
 }  // namespace
 
-bool DetectVideo() {
-  // A Linux terminal is always a colour display.
-  IsColourDisplay = true;
-  return IsColourDisplay;
-}
+bool DetectVideo() { return true; }
 
 bool EgaPresent() { return true; }
 
@@ -113,18 +114,16 @@ std::string HexWord(uint16_t value) {
 }
 
 void UtilityStartUp() {
-  PreviousExitProc = platform::ExitProc;
+  UtilityState.PreviousExitProc = platform::ExitProc;
   platform::ExitProc = UtilityExitProcedure;
-  SavedTextAttr = platform::ConsoleTextAttr();
+  UtilityState.SavedTextAttr = platform::ConsoleTextAttr();
   SetCursorShape(kCursorNormal);
-  IsColourDisplay = DetectVideo();
-  HasEga = EgaPresent();
   SetBlink(true);
   if (FileExists("UTILITY.GO")) ConsumeGoFile();
 }
 
 void UtilityExitProcedure() {
-  platform::ExitProc = PreviousExitProc;
+  platform::ExitProc = UtilityState.PreviousExitProc;
   SetCursorShape(kCursorNormal);
   if (platform::ExitCode != 0) {
     // No code location exists here: the address is always 0000:0000.
@@ -162,5 +161,5 @@ void UtilityExitProcedure() {
     }
     platform::ConsoleWriteLn("");
   }
-  platform::ConsoleSetTextAttr(SavedTextAttr);
+  platform::ConsoleSetTextAttr(UtilityState.SavedTextAttr);
 }

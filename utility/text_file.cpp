@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "utility/real_number.h"
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
@@ -74,32 +76,7 @@ bool TextReader::ReadReal(double& value) {
   std::string token;
   if (!ReadToken(token)) return true;
   SkipLine();
-
-  // Sign, digits, an optional fraction of at least one digit, an optional
-  // exponent with an optional sign: the forms the run time wrote and read.
-  // Checking the form first also keeps out what from_chars would take on
-  // its own, such as "inf", "nan" or hexadecimal.
-  size_t i = 0;
-  if (token[i] == '+' || token[i] == '-') ++i;
-  if (!SkipDigits(token, i)) return false;
-  if (i < token.size() && token[i] == '.') {
-    ++i;
-    if (!SkipDigits(token, i)) return false;
-  }
-  if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
-    ++i;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-    if (!SkipDigits(token, i)) return false;
-  }
-  if (i != token.size()) return false;
-
-  const std::string_view text = WithoutPlus(token);
-  double parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  // Out of range (far beyond what any score reaches) counts as no number.
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  value = parsed;
-  return true;
+  return ParseRealNumber(token, value);
 }
 
 uint8_t TextReader::ReadChar() {

@@ -19,8 +19,11 @@
 #include "door/caller_info.h"
 #include "door/keyboard.h"
 #include "game/game_state.h"
+#include "game/call_end.h"
+#include "game/sign_on.h"
 #include "records/player.h"
 #include "records/settings.h"
+#include "records/store.h"
 #include "records/weekly_reset.h"
 #include "support/fake_com.h"
 
@@ -62,7 +65,7 @@ void BM_SignOnScanAndDecode(benchmark::State& state) {
   const std::string key = kCaller;
   PlayerRecord record;
   for (auto _ : state) {
-    const std::string contents = ReadPlayerFile();
+    const std::string contents = store::ReadPlayerFile();
     int found = 0;
     for (int64_t i = FindPlayerRecord(contents, 0, key); i >= 0;
          i = FindPlayerRecord(contents, i + 1, key)) {
@@ -101,7 +104,7 @@ BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMillisecond);
 // Every record rewritten in memory; the whole-file replace of a reset is
 // the same bytes written and synced once.
 void BM_WeeklyResetOfAllRecords(benchmark::State& state) {
-  const std::string contents = ReadPlayerFile();
+  const std::string contents = store::ReadPlayerFile();
   for (auto _ : state) {
     std::string after = ResetPlayerRecords(contents, "03-08-95", 3);
     benchmark::DoNotOptimize(after.data());

@@ -255,7 +255,14 @@ void Process::Start() {
   if (options_.clock) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", options_.clock->rate);
-    extra.emplace_back("LD_PRELOAD", FAKETIME_LIBRARY);
+    // A library the test preloads itself stays, beside the clock's.
+    bool joined = false;
+    for (auto& [key, value] : extra)
+      if (key == "LD_PRELOAD") {
+        value += std::string(":") + FAKETIME_LIBRARY;
+        joined = true;
+      }
+    if (!joined) extra.emplace_back("LD_PRELOAD", FAKETIME_LIBRARY);
     extra.emplace_back("FAKETIME", "@" + options_.clock->start + " x" + rate);
     extra.emplace_back("FAKETIME_NO_CACHE", "1");
     // A program built with the address sanitizer refuses a preloaded

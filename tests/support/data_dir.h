@@ -12,9 +12,16 @@
 #include <string>
 
 #include "door/keyboard.h"
+#include "game/call_end.h"
 #include "game/game_state.h"
+#include "game/score_screens.h"
+#include "game/screen_helpers.h"
+#include "game/sign_on.h"
+#include "game/top_hand.h"
+#include "records/daily.h"
 #include "records/player.h"
 #include "records/settings.h"
+#include "records/store.h"
 #include "support/door_fixture.h"
 
 class DataDirTest : public DoorTest {

@@ -32,7 +32,7 @@ class DoorTest : public ::testing::Test {
     // Ends any sequence an earlier test left unfinished.
     LocalWrite("\x18");
     CallerInfo = CallerInfoRecord{};
-    DoorProgramName.clear();
+    DoorState.ProgramName.clear();
     platform::ConsoleWindow(1, 1, 80, 25);
     platform::ConsoleSetTextAttr(0x07);
     platform::ConsoleClrScr();

@@ -125,7 +125,7 @@ TEST_F(BulletinFiles, WritesBothFromTheScoreFiles) {
   Write("OLD.ANS", "an older and much longer bulletin" + std::string(5000, '.'));
   GameSettings.AnsiBulletinPath = "old.ans";
   GameSettings.MonoBulletinPath = "poker.asc";
-  WriteBulletins();
+  WriteBulletins(GameSettings);
   EXPECT_EQ(Read("OLD.ANS"), AnsiBulletin(SmallList(), kHigh));  // the file's own spelling kept
   EXPECT_FALSE(fs::exists("old.ans"));
   EXPECT_EQ(Read("poker.asc"), MonoBulletin(SmallList(), kHigh));
@@ -134,14 +134,14 @@ TEST_F(BulletinFiles, WritesBothFromTheScoreFiles) {
 
 TEST_F(BulletinFiles, EmptyPathsAndNoTopTenWriteNothing) {
   Write("TopTen.dat", "Jane Caller\r\n 1.00000000000000E+0006\r\n");
-  WriteBulletins();  // no paths: no bulletin, and nothing of it to the caller
+  WriteBulletins(GameSettings);  // no paths: no bulletin, and nothing of it to the caller
   EXPECT_EQ(FakeComSent(), "");
   EXPECT_EQ(RowText(1), Row(""));
 
   fs::remove("TopTen.dat");
   fs::remove("Hscore.dat");
   GameSettings.AnsiBulletinPath = "poker.ans";
-  WriteBulletins();
+  WriteBulletins(GameSettings);
   EXPECT_FALSE(fs::exists("poker.ans"));
   EXPECT_FALSE(fs::exists("Hscore.dat"));
 }
@@ -150,7 +150,7 @@ TEST_F(BulletinFiles, ADirectoryThatIsNotThereIsPathNotFound) {
   Write("TopTen.dat", "Jane Caller\r\n 1.00000000000000E+0006\r\n");
   GameSettings.AnsiBulletinPath = "poker.ans";
   GameSettings.MonoBulletinPath = "missing/poker.asc";
-  EXPECT_EXIT(WriteBulletins(), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(WriteBulletins(GameSettings), ::testing::ExitedWithCode(3), "");
   EXPECT_TRUE(fs::exists("poker.ans"));  // the ANSI bulletin came first
 }
 

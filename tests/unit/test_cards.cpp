@@ -67,11 +67,11 @@ class Cards : public DoorTest {
 
 TEST_F(Cards, DrawCardWithoutANumberDealsTheNextCard) {
   InitDeck();
-  DealPosition = 1;
+  DeckState.DealPosition = 1;
   DoorSetColor(3, 1);
   DrawCard(8, 4, "");
-  EXPECT_EQ(DealPosition, 2);
-  EXPECT_EQ(CurrentCard, "2");
+  EXPECT_EQ(DeckState.DealPosition, 2);
+  EXPECT_EQ(DeckState.CurrentCard, "2");
   const std::array<std::string, 7> face = CardFace(2);
   for (int r = 0; r < 7; ++r) {
     EXPECT_EQ(CardRow(8, 4 + r), face[static_cast<size_t>(r)]);
@@ -83,12 +83,12 @@ TEST_F(Cards, DrawCardWithoutANumberDealsTheNextCard) {
 TEST_F(Cards, DrawCardWithANumberDealsNothingAndSendsTheRowsByPosition) {
   Remote();
   InitDeck();
-  DealPosition = 1;
+  DeckState.DealPosition = 1;
   DoorSetColor(3, 1);
   FakeComSent().clear();
   DrawCard(22, 4, "39");
-  EXPECT_EQ(DealPosition, 1);
-  EXPECT_EQ(CurrentCard, "39");
+  EXPECT_EQ(DeckState.DealPosition, 1);
+  EXPECT_EQ(DeckState.CurrentCard, "39");
   std::string expected = "\x1b[0;30;47m";
   const std::array<std::string, 7> face = CardFace(39);
   for (int r = 0; r < 7; ++r) expected += "\x1b[" + std::to_string(4 + r) + ";22H" + face[static_cast<size_t>(r)];
@@ -105,9 +105,9 @@ TEST_F(Cards, DrawCardOfAnyOtherTextDrawsNothing) {
     EXPECT_EQ(FakeComSent(), "") << text;
   }
   // A deck not yet set up deals empty cards, and nothing is drawn.
-  Deck = {};
-  DeckOrder = {};
-  DealPosition = 0;
+  DeckState.Deck = {};
+  DeckState.DeckOrder = {};
+  DeckState.DealPosition = 0;
   DrawCard(8, 4, "");
   EXPECT_EQ(FakeComSent(), "");
   EXPECT_EQ(RowText(4), Row(""));

@@ -76,7 +76,7 @@ TEST_F(Daily, CountMissedDays) {
     SignOnState.WeeklyResetDone = c.thisMonday != nullptr;
     SignOnState.ThisMonday = c.thisMonday ? c.thisMonday : "";
     PlayerRecord record{"Jane Caller", c.lastPlayed, 0, 0, 0, c.bank};
-    CountMissedDays(record);
+    CountMissedDays(record, SignOnState);
     EXPECT_EQ(SignOnState.MissedDays, c.missed);
     EXPECT_EQ(SignOnState.MakeupAvailable, c.available);
     EXPECT_EQ(record.MakeupDays, c.bankAfter);
@@ -176,7 +176,7 @@ TEST_F(Daily, BankMakeupDays) {
     SignOnState.MakeupAvailable = c.available;
     SignOnState.MakeupTaken = c.taken;
     PlayerRecord record{"Jane Caller", "03/10/95", 0, 0, 0, c.bank};
-    BankMakeupDays(record);
+    BankMakeupDays(record, SignOnState);
     EXPECT_EQ(record.MakeupDays, c.bankAfter) << c.bank << " " << c.available;
   }
 }

@@ -14,7 +14,7 @@ namespace {
 
 bool IsPermutationOfCards() {
   std::vector<int> seen(53, 0);
-  for (int i = 1; i <= 52; ++i) ++seen[DeckOrder[static_cast<size_t>(i)]];
+  for (int i = 1; i <= 52; ++i) ++seen[DeckState.DeckOrder[static_cast<size_t>(i)]];
   return seen[0] == 0 && std::all_of(seen.begin() + 1, seen.end(), [](int n) { return n == 1; });
 }
 
@@ -27,32 +27,32 @@ TEST(Deck, InitDeckNumbersTheCardsBySuitThenRank) {
   } cases[] = {{1, "2", "H"},  {9, "T", "H"},  {10, "J", "H"}, {13, "A", "H"}, {14, "2", "D"},
                {26, "A", "D"}, {27, "2", "S"}, {39, "A", "S"}, {40, "2", "C"}, {52, "A", "C"}};
   for (const Case& c : cases) {
-    const DeckEntry& entry = Deck[static_cast<size_t>(c.number)];
+    const DeckEntry& entry = DeckState.Deck[static_cast<size_t>(c.number)];
     EXPECT_EQ(entry.CardNumber, std::to_string(c.number));
     EXPECT_EQ(entry.RankLetter, c.rank) << c.number;
     EXPECT_EQ(entry.SuitLetter, c.suit) << c.number;
   }
-  for (int i = 1; i <= 52; ++i) EXPECT_EQ(DeckOrder[static_cast<size_t>(i)], i);
+  for (int i = 1; i <= 52; ++i) EXPECT_EQ(DeckState.DeckOrder[static_cast<size_t>(i)], i);
 }
 
 TEST(Deck, NextCardSkipsTheFirstEntryOfTheOrder) {
   InitDeck();
-  DealPosition = 1;
+  DeckState.DealPosition = 1;
   NextCard();
-  EXPECT_EQ(DealPosition, 2);
-  EXPECT_EQ(CurrentCard, "2");  // the three of hearts
-  EXPECT_EQ(CurrentRank, "3");
-  EXPECT_EQ(CurrentSuit, "H");
+  EXPECT_EQ(DeckState.DealPosition, 2);
+  EXPECT_EQ(DeckState.CurrentCard, "2");  // the three of hearts
+  EXPECT_EQ(DeckState.CurrentRank, "3");
+  EXPECT_EQ(DeckState.CurrentSuit, "H");
 }
 
 TEST(Deck, NextCardPastTheEndDealsAnEmptyCard) {
   InitDeck();
-  DealPosition = 52;
+  DeckState.DealPosition = 52;
   NextCard();
-  EXPECT_EQ(DealPosition, 53);
-  EXPECT_EQ(CurrentCard, "");
-  EXPECT_EQ(CurrentRank, "");
-  EXPECT_EQ(CurrentSuit, "");
+  EXPECT_EQ(DeckState.DealPosition, 53);
+  EXPECT_EQ(DeckState.CurrentCard, "");
+  EXPECT_EQ(DeckState.CurrentRank, "");
+  EXPECT_EQ(DeckState.CurrentSuit, "");
 }
 
 TEST(SwapBlocks, ExchangesExactlyTheGivenNumberOfBytes) {
@@ -134,7 +134,15 @@ TEST(RandomBelow, StaysInRangeAndReachesEveryValue) {
   EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int n) { return n > 0; }));
 }
 
-class ShuffleDeckScreen : public DoorTest {};
+// The shuffle on screen, with the same deals every run.
+class ShuffleDeckScreen : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    DeckState.ShuffleSeed = [] { return uint32_t{4711}; };
+  }
+  void TearDown() override { DeckState.ShuffleSeed = TimeOfDaySeed; }
+};
 
 TEST_F(ShuffleDeckScreen, ShowsAndRemovesTheNoticeAndKeepsThePermutation) {
   Remote();
@@ -147,7 +155,7 @@ TEST_F(ShuffleDeckScreen, ShowsAndRemovesTheNoticeAndKeepsThePermutation) {
             "\x1b[19;52H\x1b[0;34;44m" + std::string(19, ' ') + "\x1b[0;1;31;44m");
   EXPECT_TRUE(IsPermutationOfCards());
   int inPlace = 0;
-  for (int i = 1; i <= 52; ++i) inPlace += DeckOrder[static_cast<size_t>(i)] == i;
+  for (int i = 1; i <= 52; ++i) inPlace += DeckState.DeckOrder[static_cast<size_t>(i)] == i;
   EXPECT_LT(inPlace, 52);
   for (int k = 0; k < 3; ++k) ShuffleDeck();
   EXPECT_TRUE(IsPermutationOfCards());

@@ -6,6 +6,7 @@
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "game/game_state.h"
+#include "game/screen_helpers.h"
 #include "records/money.h"
 #include "support/door_fixture.h"
 

@@ -150,7 +150,10 @@ TEST(FormatDate, OrdersPaddingAndYears) {
 TEST_F(PlayerFile, FirstCallEverCreatesTheSentinelThenAppendsTheCaller) {
   WriteSettings("3");
   SignOnWithKeys("\r", 7);
-  EXPECT_EQ(Read("poker.dat"), std::string("\x03KOV") + std::string(39, '\0'));
+  // The new caller's record is there from sign-on on, so that the same name
+  // signing on at another node meanwhile finds it.
+  EXPECT_EQ(Read("poker.dat"), std::string("\x03KOV") + std::string(39, '\0') +
+                                   Rec("Jane Caller", "03/07/95", 1000, 3));
   EXPECT_TRUE(SignOnState.IsNewPlayer);
   EXPECT_EQ(SignOnState.Today, "03/07/95");
   EXPECT_EQ(SignOnState.PreviousPlayDate, "03/07/95");
@@ -208,7 +211,7 @@ TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersLetterCaseIncluded) {
   EXPECT_TRUE(SignOnState.IsNewPlayer);
   GameState.Cash = 1234;
   SavePlayer();
-  EXPECT_EQ(Read("poker.dat").substr(2 * kPlayerRecordSize),
+  EXPECT_EQ(Read("poker.dat").substr(3 * kPlayerRecordSize),
             Rec("Bartholomew Q Fitzwi", "03/07/95", 1234, 2));
 
   SignOnState = SignOnStateRecord{};
@@ -248,6 +251,29 @@ TEST_F(PlayerFile, FileWithoutAWholeRecordIsAReadError) {
     Write("poker.dat", std::string(size, '\0'));
     EXPECT_EXIT(SignOnWithKeys("\r", 7), ::testing::ExitedWithCode(100), "") << size;
   }
+}
+
+TEST_F(PlayerFile, ASaveAfterAnotherNodesResetKeepsWhatTheResetLeft) {
+  WriteSettings("3");
+  Write("poker.dat", SentinelPlayerRecord() + Rec("Jane Caller", "03/06/95", 5000, 2));
+  SignOnWithKeys("\rn", 7);
+  EXPECT_EQ(GameState.Cash, 5000);
+  // Another node starts the next week while the call goes on.
+  const std::string reset = SentinelPlayerRecord() + Rec("Jane Caller", "03/13/95", 1000, 3);
+  Write("reset.dat", "03/13/95");
+  Write("poker.dat", reset);
+  GameState.Cash = 9000;
+  SavePlayer();
+  EXPECT_EQ(Read("poker.dat"), reset);
+}
+
+TEST_F(PlayerFile, ARemovedPlayerWhoPlaysOnIsAppendedAgain) {
+  SignOnWithKeys("\r", 7);
+  Write("poker.dat", SentinelPlayerRecord() + Rec("Other", "03/06/95", 10, 1));
+  GameState.Cash = 1200;
+  SavePlayer();
+  EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + Rec("Other", "03/06/95", 10, 1) +
+                                   Rec("Jane Caller", "03/07/95", 1200, 0));
 }
 
 TEST_F(PlayerFile, SavingWithThePlayerFileGoneIsFileNotFound) {

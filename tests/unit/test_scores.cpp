@@ -82,6 +82,9 @@ class ScoreFiles : public DataDirTest {
     DataDirTest::SetUp();
     CallerInfo.UserName = "Jane Caller";
     SignOnState.Today = "03/07/95";
+    // Signed on in this week, whose reset is done.
+    Write("reset.dat", "03/06/95");
+    SignOnState.ResetMarker = "03/06/95";
     Remote();  // keys come from the double of the caller's line
   }
 };
@@ -102,16 +105,27 @@ TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {
   EXPECT_EQ(Read("TopTen.dat").substr(0, top.size()), top);
 }
 
+TEST_F(ScoreFiles, ANewWeekSinceSignOnKeepsTheCallOutOfItsTopTen) {
+  // Another node has done the next week's reset while this call went on.
+  Write("reset.dat", "03/13/95");
+  GameState.Cash = 5000;
+  UpdateTopTen();
+  EXPECT_FALSE(fs::exists("TopTen.dat"));
+  Write("TopTen.dat", TopTenContents(ListOf({{"New Week", 1200}})));
+  UpdateTopTen();
+  EXPECT_EQ(Read("TopTen.dat"), TopTenContents(ListOf({{"New Week", 1200}})));
+}
+
 TEST_F(ScoreFiles, ShortAndOddTopTenFiles) {
   Write("topten.dat", "Bob\r\n1200\r\nAnn\r\n   9.5E2 trailing words\r\nCy");
-  TopTenList list = ReadTopTen();
+  TopTenList list = store::ReadTopTen();
   EXPECT_EQ(Describe(list), Describe(ListOf({{"Bob", 1200}, {"Ann", 950}, {"Cy", 0},
                                              {"", 0}, {"", 0}, {"", 0}, {"", 0},
                                              {"", 0}, {"", 0}, {"", 0}})));
   EXPECT_EXIT(
       {
         Write("topten.dat", "Bob\r\n12x0\r\n");
-        ReadTopTen();
+        store::ReadTopTen();
       },
       ::testing::ExitedWithCode(106), "");
 }
@@ -139,7 +153,7 @@ TEST_F(ScoreFiles, HighScoreIsTakenOnlyByMoreCash) {
   FakeComReceive("x");
   UpdateHighScore();
   EXPECT_EQ(Read("hscore.dat"), "Old Holder\r\n01/02/95\r\n 2.00000000000000E+0003\r\n");
-  EXPECT_EQ(ReadHighScore().Holder, "Old Holder");
+  EXPECT_EQ(store::ReadHighScore().Holder, "Old Holder");
 
   GameState.Cash = 2001;
   FakeComReceive("x");
@@ -151,7 +165,7 @@ TEST_F(ScoreFiles, HighScoreIsTakenOnlyByMoreCash) {
   GameState.Cash = 1;
   FakeComReceive("x");
   UpdateHighScore();
-  EXPECT_EQ(ReadHighScore().Amount, 1);
+  EXPECT_EQ(store::ReadHighScore().Amount, 1);
 }
 
 TEST_F(ScoreFiles, NoRecordAndNoCashShowsNothing) {

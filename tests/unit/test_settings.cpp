@@ -52,8 +52,8 @@ class LoadSettings : public DataDirTest {
   void SetUp() override {
     DataDirTest::SetUp();
     GameState.Wager = 500;
-    LastWagerDigits = "500";
-    LastWagerText = "Repeat $500";
+    GameState.LastWagerDigits = "500";
+    GameState.LastWagerText = "Repeat $500";
     // Whatever an earlier load left must not survive the next one.
     GameSettings.AnsiBulletinPath = "stale";
   }
@@ -74,8 +74,8 @@ TEST_F(LoadSettings, WithoutTheFileTheDefaultsStand) {
   EXPECT_EQ(GameState.RoundsToday, 1);
   EXPECT_EQ(GameState.TurnsLeft, 25);
   EXPECT_EQ(GameState.Wager, 0);
-  EXPECT_EQ(LastWagerDigits, "");
-  EXPECT_EQ(LastWagerText, "");
+  EXPECT_EQ(GameState.LastWagerDigits, "");
+  EXPECT_EQ(GameState.LastWagerText, "");
 }
 
 TEST_F(LoadSettings, ReadsTheSixLinesWhateverTheCaseOfTheName) {

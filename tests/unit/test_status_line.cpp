@@ -10,11 +10,11 @@ class StatusLine : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StatusHelpMode = false;
+    DoorState.StatusHelpMode = false;
     TakeStartTime();
     CallerInfo.UserName = "Jane Caller";
     CallerInfo.SecurityLevel = 110;
-    DoorProgramName = "TALVO Poker";  // 11 characters: starts at column 35
+    DoorState.ProgramName = "TALVO Poker";  // 11 characters: starts at column 35
   }
   // The text at columns from..from+length-1 of a row.
   static std::string At(int row, int from, size_t length) {

@@ -14,12 +14,13 @@
 #include "game/driver.h"
 #include "game/evaluate.h"
 #include "game/game_state.h"
+#include "game/screen_helpers.h"
 #include "game/table.h"
 #include "platform/files.h"
 #include "records/money.h"
 #include "records/player.h"
 #include "records/settings.h"
-#include "support/door_fixture.h"
+#include "support/data_dir.h"
 
 namespace {
 
@@ -48,24 +49,31 @@ bool SameCells(const std::vector<platform::Cell>& a, const std::vector<platform:
   return true;
 }
 
-class Table : public DoorTest {
+// The game on the fake line in a scratch directory of its own (a turn that
+// beats the top hand writes the day's file), with the same deals every run.
+class Table : public DataDirTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    DataDirTest::SetUp();
+    DeckState.ShuffleSeed = [] { return uint32_t{20250306}; };
     Remote();
     TakeStartTime();
     GameState = GameStateRecord{};
     GameSettings.LowPairNumber = 1;
-    WagerDigits.clear();
-    LastWagerDigits.clear();
-    LastWagerText.clear();
-    RepeatShown = false;
+    GameState.WagerDigits.clear();
+    GameState.LastWagerDigits.clear();
+    GameState.LastWagerText.clear();
+    GameState.RepeatShown = false;
     InitDeck();
-    DealPosition = 1;
+    DeckState.DealPosition = 1;
+  }
+  void TearDown() override {
+    DeckState.ShuffleSeed = TimeOfDaySeed;
+    DataDirTest::TearDown();
   }
   void Remember(const std::string& digits) {
-    LastWagerDigits = digits;
-    LastWagerText = GroupedDollars(digits);
+    GameState.LastWagerDigits = digits;
+    GameState.LastWagerText = GroupedDollars(digits);
   }
   std::string Sent() {
     std::string sent = FakeComSent();
@@ -120,12 +128,12 @@ TEST_F(Table, ReadWagerKeySequences) {
     if (*c.remembered) {
       Remember(c.remembered);
     } else {
-      LastWagerDigits.clear();
-      LastWagerText.clear();
+      GameState.LastWagerDigits.clear();
+      GameState.LastWagerText.clear();
     }
     FakeComReceive(c.keys);
     EXPECT_EQ(ReadWager(13, 16, 6), c.result) << c.name;
-    EXPECT_EQ(LastWagerDigits, c.rememberedAfter) << c.name;
+    EXPECT_EQ(GameState.LastWagerDigits, c.rememberedAfter) << c.name;
     EXPECT_FALSE(ComCharReady()) << c.name << ": keys left over";
     while (ComCharReady()) ComReadChar();
   }
@@ -134,7 +142,7 @@ TEST_F(Table, ReadWagerKeySequences) {
 TEST_F(Table, AcceptedWagerIsRememberedAsShown) {
   FakeComReceive("000123\r");
   EXPECT_EQ(ReadWager(13, 16, 6), "000123");
-  EXPECT_EQ(LastWagerText, "$000,123");
+  EXPECT_EQ(GameState.LastWagerText, "$000,123");
   FakeComReceive("Q");
   ReadWager(13, 16, 6);
   EXPECT_EQ(RowText(16).substr(23, 18), Blank(18));  // shown, then erased at the key
@@ -168,7 +176,7 @@ TEST_F(Table, ReadWagerBytesOfTheLastWagerAndARepeat) {
                 // 7, then Enter
                 At(13, 16) + erase + At(13, 16) + Sgr(15, 1) + At(13, 16) + "7" + At(14, 16) +
                 erase + At(14, 16) + Sgr(15, 1) + At(13, 16) + Blank(6));
-  EXPECT_EQ(LastWagerText, "$7");
+  EXPECT_EQ(GameState.LastWagerText, "$7");
 }
 
 TEST_F(Table, PayoffOddsOverlayThenThePanelRedrawn) {
@@ -212,7 +220,7 @@ TEST_F(Table, PayoffOddsOverlayThenThePanelRedrawn) {
 
 TEST_F(Table, PayoffOddsRedrawShowsTheDigitsTypedSoFar) {
   FakeComReceive("\r");
-  WagerDigits = "42";
+  GameState.WagerDigits = "42";
   ShowPayoffOdds();
   EXPECT_EQ(RowText(16).substr(3, 11), "Wager -> 42");
   EXPECT_EQ(AttrAt(13, 16), 0x1F);
@@ -221,7 +229,7 @@ TEST_F(Table, PayoffOddsRedrawShowsTheDigitsTypedSoFar) {
 TEST_F(Table, DealHandDealsFiveCardsAndShowsTheHoldPrompt) {
   Sent();
   DealHand();
-  EXPECT_EQ(DealPosition, 6);
+  EXPECT_EQ(DeckState.DealPosition, 6);
   EXPECT_EQ(GameState.HandCards, (std::array<std::string, 5>{"2", "3", "4", "5", "6"}));
   EXPECT_EQ(GameState.HandRanks, "34567");
   EXPECT_EQ(GameState.HandSuits, "HHHHH");
@@ -250,7 +258,7 @@ TEST_F(Table, HoldKeysToggleAndTheDrawReplacesTheRest) {
   EXPECT_EQ(GameState.HandCards, (std::array<std::string, 5>{"2", "7", "8", "9", "10"}));
   EXPECT_EQ(GameState.HandRanks, "389TJ");
   EXPECT_EQ(GameState.HandSuits, "HHHHH");
-  EXPECT_EQ(DealPosition, 10);
+  EXPECT_EQ(DeckState.DealPosition, 10);
   EXPECT_EQ(RowText(12).substr(10, 4), "Hold");
   EXPECT_EQ(AttrAt(11, 12), 0x9E);  // yellow on blinking blue
   EXPECT_EQ(RowText(12).substr(38, 4), "Hold");
@@ -265,7 +273,7 @@ TEST_F(Table, HoldingAllDrawsNothingAndEnterEndsTheSelection) {
   FakeComReceive("12345\r");
   Sent();
   SelectHoldsAndDraw();
-  EXPECT_EQ(DealPosition, 6);
+  EXPECT_EQ(DeckState.DealPosition, 6);
   EXPECT_EQ(GameState.HandCards, (std::array<std::string, 5>{"2", "3", "4", "5", "6"}));
   EXPECT_EQ(GameState.HandRanks, "34567");
   EXPECT_EQ(Sent().find(Sgr(3, 1)), std::string::npos);  // no card cleared
@@ -277,7 +285,7 @@ TEST_F(Table, HoldingNoneReplacesAllFiveInPositionOrder) {
   SelectHoldsAndDraw();
   EXPECT_EQ(GameState.HandCards, (std::array<std::string, 5>{"7", "8", "9", "10", "11"}));
   EXPECT_EQ(GameState.HandRanks, "89TJQ");
-  EXPECT_EQ(DealPosition, 11);
+  EXPECT_EQ(DeckState.DealPosition, 11);
 }
 
 TEST_F(Table, ShowResultBytes) {
@@ -391,7 +399,7 @@ TEST_F(GameLoop, WagerAboveTheBankIsRefusedWithoutUsingATurn) {
   EXPECT_EQ(GameState.Wager, 100);
   EXPECT_EQ(GameState.TurnsLeft, 4);
   EXPECT_EQ(GameState.Cash, GameState.Payoff);
-  EXPECT_EQ(DealPosition, 11);  // nothing held: five cards drawn
+  EXPECT_EQ(DeckState.DealPosition, 11);  // nothing held: five cards drawn
 }
 
 TEST_F(GameLoop, ZeroWagerUsesATurnAndNoTurnsLeftEndsTheRound) {

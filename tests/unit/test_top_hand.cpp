@@ -51,7 +51,7 @@ TEST_F(TopHand, NoHandYesterday) {
     EXPECT_EQ(GameState.TopHandPayoff, 0);
     EXPECT_EQ(GameState.TopHandName, "");
     for (const std::string& card : GameState.TopHandCards) EXPECT_EQ(card, "");
-    EXPECT_EQ(YesterdayPayoffText, "$0");
+    EXPECT_EQ(GameState.YesterdayPayoffText, "$0");
   }
 }
 
@@ -60,7 +60,7 @@ TEST_F(TopHand, ReadsTheSevenLines) {
   LoadTopHand();
   EXPECT_EQ(GameState.TopHandName, std::string(255, 'n'));
   EXPECT_EQ(GameState.TopHandPayoff, 1250);
-  EXPECT_EQ(YesterdayPayoffText, "$1,250");
+  EXPECT_EQ(GameState.YesterdayPayoffText, "$1,250");
   const std::array<std::string, 5> cards = {"1", "14", "52", "40", ""};
   EXPECT_EQ(GameState.TopHandCards, cards);
 

@@ -87,7 +87,7 @@ class WeeklyReset : public DataDirTest {
   }
   static void Midweek(int day) {
     SignOnState.DayOfWeek = static_cast<uint16_t>(March(day).dayOfWeek);
-    MidweekResetCheckOn(March(day));
+    MidweekResetCheckOn(March(day), GameSettings, SignOnState);
   }
   static std::string ResetPlayers(const std::string& date) {
     return Rec("KOV", date, 1000, 3) + Rec("Jane Caller", date, 1000, 3) +
@@ -105,7 +105,7 @@ class WeeklyReset : public DataDirTest {
 
 TEST_F(WeeklyReset, TwoCallsOnTheSameMonday) {
   Write("reset.dat", "02-27-95");
-  MondayResetOn(March(6));
+  MondayResetOn(March(6), GameSettings);
   EXPECT_EQ(Read("reset.dat"), "03/06/95");
   EXPECT_EQ(Read("poker.dat"), ResetPlayers("03/06/95"));
   EXPECT_FALSE(fs::exists("TopTen.dat"));
@@ -116,7 +116,7 @@ TEST_F(WeeklyReset, TwoCallsOnTheSameMonday) {
 
   Write("poker.dat", kPlayers);
   Write("TopTen.dat", "x");
-  MondayResetOn(March(6));
+  MondayResetOn(March(6), GameSettings);
   EXPECT_EQ(Read("poker.dat"), kPlayers);
   EXPECT_TRUE(fs::exists("TopTen.dat"));
 }
@@ -124,14 +124,14 @@ TEST_F(WeeklyReset, TwoCallsOnTheSameMonday) {
 TEST_F(WeeklyReset, FirstMondayOfAFreshInstallHasNobodyToReset) {
   for (const char* name : {"poker.dat", "TopTen.dat", "Hscore.dat", "poker.asc"}) fs::remove(name);
   fs::remove_all("bulletins");
-  MondayResetOn(March(6));
+  MondayResetOn(March(6), GameSettings);
   EXPECT_EQ(Read("reset.dat"), "03/06/95");
   EXPECT_FALSE(fs::exists("poker.dat"));
 }
 
 TEST_F(WeeklyReset, MondayFindsResetDatWhateverTheCaseOfItsName) {
   Write("RESET.DAT", "03/06/95\r\nrest");
-  MondayResetOn(March(6));
+  MondayResetOn(March(6), GameSettings);
   EXPECT_EQ(Read("RESET.DAT"), "03/06/95\r\nrest");
   EXPECT_FALSE(fs::exists("reset.dat"));
   EXPECT_EQ(Read("poker.dat"), kPlayers);

@@ -1,0 +1,106 @@
+#include "game/sign_on.h"
+
+#include <string>
+
+#include "door/caller_info.h"
+#include "door/keyboard.h"
+#include "door/screen.h"
+#include "game/game_state.h"
+#include "game/screen_helpers.h"
+#include "game/welcome.h"
+#include "platform/process.h"
+#include "records/daily.h"
+#include "records/sign_on.h"
+#include "records/store.h"
+
+void LoadGameSettings() {
+  DoorClearScreen();
+  DoorGotoXY(1, 1);
+  DoorSetColor(2, 0);
+  DoorWrite("Loading...");
+
+  GameState.Wager = 0;
+  GameState.LastWagerDigits.clear();
+  GameState.LastWagerText.clear();
+
+  GameSettings = GameSettingsRecord{};
+  store::ReadSettings(GameSettings);
+
+  GameState.RoundsToday = GameSettings.PlaysPerDay;
+  GameState.TurnsLeft = GameSettings.BetsPerPlay;
+}
+
+void SignOn() { SignOnAt(platform::GetDateTime()); }
+
+void SignOnAt(const platform::DateTime& now) {
+  LoadGameSettings();
+  SignOnState.DayOfWeek = static_cast<uint16_t>(now.dayOfWeek);
+  SignOnState.WeekdayNumber = SignOnState.DayOfWeek == 0 ? 7 : SignOnState.DayOfWeek;
+  SignOnState.MissedDays = 0;
+  SignOnState.MakeupAvailable = 0;
+  SignOnState.MakeupTaken = false;
+  SignOnState.RefusalMark = 0;
+  SignOnState.WeeklyResetDone = false;
+  // The files are read (and a new caller's record made) at once, and
+  // closed before anything waits for the caller: a refusal below has no
+  // file left to close.
+  const std::string contents =
+      TakeCallerRecords(now, GameSettings, SignOnState, CallerInfo.UserName);
+  GameState.Cash = kWeeklyCash;
+  SignOnState.PreviousPlayDate = SignOnState.Today;
+
+  const std::string key = PlayerKey(CallerInfo.UserName);
+  PlayerRecord record;
+  for (int64_t i = FindPlayerRecord(contents, 0, key); i >= 0;
+       i = FindPlayerRecord(contents, i + 1, key)) {
+    DecodePlayerRecordAt(contents.data() + i * static_cast<int64_t>(kPlayerRecordSize), record);
+    SignOnState.IsNewPlayer = false;
+    if (SignOnState.DayOfWeek != 1)
+      CountMissedDays(record, SignOnState);
+    else
+      record.MakeupDays = 0;
+    SignOnState.MakeupTaken = false;
+    SignOnState.RefusalMark = 0;
+    ShowWelcome();
+    OfferMakeupDay(record);
+    CheckTurnsLeft(record);
+    GameState.Cash = record.Cash;
+    GameState.RoundsToday = record.PlaysLeft;
+    SignOnState.PreviousPlayDate = record.LastPlayed;
+  }
+  if (SignOnState.IsNewPlayer) ShowWelcome();
+}
+
+void OfferMakeupDay(PlayerRecord& record) {
+  if (!MakeupOfferDue(record, SignOnState, GameSettings)) return;
+  const bool one = SignOnState.MakeupAvailable == 1;
+  DoorClearScreen();
+  DoorSetColor(14, 0);
+  CenterText(5, std::string("You have ") + " " + " Makeup " +
+                    (one ? "Day Available. " : "Days Available."));
+  // The count goes on the blank left for it at column 32.
+  DoorSetColor(13, 0);
+  DoorGotoXY(32, 5);
+  DoorWriteInt(static_cast<int16_t>(SignOnState.MakeupAvailable));
+  DoorSetColor(11, 0);
+  CenterText(7, std::string("Would you like to use ") + (one ? "it Now? " : "One Now? "));
+  const uint8_t key = DoorReadKey();
+  if (key == 'Y' || key == 'y') {
+    TakeMakeupDay(record, SignOnState, GameSettings);
+    GameState.RoundsToday =
+        static_cast<int16_t>(GameState.RoundsToday + GameSettings.MakeupDayPlays);
+  }
+}
+
+void CheckTurnsLeft(PlayerRecord& record) {
+  if (PlaysUsedUp(record, SignOnState)) {
+    // poker.dat was closed as soon as sign-on had read it.
+    DoorClearScreen();
+    DoorSetColor(5, 0);
+    CenterText(3, "Sorry you have used all of our turns Today");
+    DoorSetColor(14, 0);
+    CenterText(5, "Please wait while " + DoorConfig.BbsName + " Reloads...");
+    platform::Halt(0);
+  }
+  GrantTodaysPlays(record, SignOnState, GameState.RoundsToday);
+}

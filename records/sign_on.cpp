@@ -1,0 +1,56 @@
+#include "records/sign_on.h"
+
+#include "platform/files.h"
+#include "records/money.h"
+#include "records/player.h"
+#include "records/store.h"
+#include "records/weekly_reset.h"
+
+std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsRecord& settings,
+                              SignOnStateRecord& signOn, const std::string& userName) {
+  const store::Transaction transaction;
+  if (signOn.DayOfWeek == 1) MondayResetOn(now, settings);
+  MidweekResetCheckOn(now, settings, signOn);
+  signOn.Today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
+
+  store::CreatePlayerFileIfMissing();
+  std::string contents = store::ReadPlayerFile();
+  signOn.PlayerName = userName;
+  if (contents.size() < kPlayerRecordSize) store::EndWithFileError(platform::kDosReadError);
+  const std::string key = PlayerKey(userName);
+  signOn.IsNewPlayer = FindPlayerRecord(contents, 0, key) < 0;
+  if (signOn.IsNewPlayer) {
+    PlayerRecord record;
+    record.Name = key;
+    record.LastPlayed = signOn.Today;
+    record.Cash = kWeeklyCash;
+    record.PlaysLeft = settings.PlaysPerDay;
+    store::AppendPlayer(record);
+  }
+  signOn.ResetMarker.clear();
+  store::ReadResetMarker(signOn.ResetMarker);
+  return contents;
+}
+
+std::string FormatDate(int day, int month, int year, bool zeroPad, bool shortYear,
+                       char separator, int order) {
+  auto number = [](int value, size_t size) {
+    return std::to_string(static_cast<int16_t>(value)).substr(0, size);
+  };
+  std::string d = number(day, 2), m = number(month, 2), y = number(year, 4);
+  if (zeroPad) {
+    if (static_cast<int16_t>(day) < 10) d = ("0" + d).substr(0, 2);
+    if (static_cast<int16_t>(month) < 10) m = ("0" + m).substr(0, 2);
+  }
+  if (shortYear && y.size() >= 4) y = y.substr(2, 2);
+  // The fields' order for orders 1 to 6.
+  static const char* const kOrders[] = {"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"};
+  if (order < 1 || order > 6) return "";
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    const char field = kOrders[order - 1][i];
+    if (i > 0) text += separator;
+    text += field == 'D' ? d : field == 'M' ? m : y;
+  }
+  return text;
+}

@@ -1,0 +1,93 @@
+// The game's data files in the door's directory: the only code that opens
+// them. Every operation reads or writes whole files (or whole records of
+// poker.dat), and a file operation that fails ends the program with its
+// DOS-style run-time error.
+//
+// Several nodes share one door directory: every operation runs under the
+// directory's lock (see Transaction), so that a read-modify-write reads the
+// files as they are at that moment and writes before another node may look.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "records/player.h"
+#include "records/scores.h"
+#include "records/settings.h"
+#include "records/top_hand.h"
+
+namespace store {
+
+// How long a node waits for another to give the lock back.
+constexpr int kLockWaitMs = 5000;
+
+// Holds the lock on the door directory's game files for its lifetime.
+// Transactions nest: the outermost takes the lock and gives it back, so
+// that a sequence of reads and writes sees no other node's update in
+// between. A lock that another node holds for all of kLockWaitMs is
+// reported on standard error, and nothing is written until the outermost
+// transaction ends (the files stay as they are); a filesystem without locks
+// is reported once and the files are used without them. Never hold one
+// while waiting for the caller.
+class Transaction {
+ public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+};
+
+// Ends the program with a file operation's error code.
+[[noreturn]] void EndWithFileError(int code);
+// Ends the program when the code is an error.
+void CheckFile(int code);
+
+// Sysop.cfg: false (settings untouched) when there is none.
+bool ReadSettings(GameSettingsRecord& settings);
+
+// poker.dat, made with its first record when there is none.
+void CreatePlayerFileIfMissing();
+// poker.dat's bytes, whole records and any partial last one.
+std::string ReadPlayerFile();
+// Appends a record after the last whole one.
+void AppendPlayer(const PlayerRecord& record);
+// Every record whose name is `key` decoded, changed and written back in
+// place (the bytes past each text keep what they held); false when there
+// is none.
+bool UpdatePlayers(const std::string& key, const std::function<void(PlayerRecord&)>& change);
+// Every whole record reset for a new week in one whole-file replace; without
+// a poker.dat there is nobody to reset.
+void ResetPlayers(const std::string& lastPlayed, int16_t playsPerDay);
+
+// reset.dat: its first line (at most 8 characters), false when there is no
+// file.
+bool ReadResetMarker(std::string& line);
+void WriteResetMarker(const std::string& contents);
+
+bool TopTenExists();
+// TopTen.dat, made as a new week's list first when there is none; an
+// amount that is no number ends the program with the invalid-number error.
+TopTenList ReadTopTen();
+void WriteTopTen(const TopTenList& list);
+void DeleteTopTen();
+
+// Hscore.dat, made as nobody's first when there is none.
+HighScore ReadHighScore();
+void WriteHighScore(const HighScore& high);
+
+// The top-hand file of a weekday (1 .. 7), made empty first when there is
+// none; a payoff that is no number ends the program with the
+// invalid-number error.
+TopHandRecord ReadTopHand(int weekdayNumber);
+void WriteTopHand(int weekdayNumber, const TopHandRecord& hand);
+void DeleteTopHand(int weekdayNumber);
+
+// A new start: the player file, the top ten, the high score and the reset
+// marker deleted, those that are there.
+void DeleteNewStartFiles();
+
+// A bulletin at the sysop's path; an empty path is no bulletin.
+void WriteBulletin(const std::string& path, const std::string& text);
+void DeleteBulletin(const std::string& path);
+
+}  // namespace store

@@ -1,0 +1,65 @@
+// A test's probe of the door's lock, preloaded into a door process
+// (LD_PRELOAD): it watches flock() on its way through.
+//
+//   TALVO_PROBE_STOP_AT_LOCK=1   the process stops itself (SIGSTOP) as soon
+//                                as it first holds an exclusive lock, so
+//                                that a test can kill it there;
+//   TALVO_PROBE_LOCK_WAITS=FILE  each wait for a lock that another process
+//                                held is appended to FILE, in microseconds,
+//                                one line each.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+int64_t NowMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void ReportWait(int64_t microseconds) {
+  const char* path = getenv("TALVO_PROBE_LOCK_WAITS");
+  if (path == nullptr) return;
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string line = std::to_string(microseconds) + "\n";
+  const ssize_t written = write(fd, line.data(), line.size());
+  static_cast<void>(written);
+  close(fd);
+}
+
+int64_t waitingSince = 0;
+bool stopped = false;
+
+}  // namespace
+
+extern "C" int flock(int fd, int operation) {
+  using Flock = int (*)(int, int);
+  static const Flock real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+  const int result = real(fd, operation);
+  const int error = errno;
+  if ((operation & LOCK_EX) != 0) {
+    if (result != 0 && error == EWOULDBLOCK) {
+      if (waitingSince == 0) waitingSince = NowMicroseconds();
+    } else if (result == 0) {
+      if (waitingSince != 0) ReportWait(NowMicroseconds() - waitingSince);
+      waitingSince = 0;
+      if (!stopped && getenv("TALVO_PROBE_STOP_AT_LOCK") != nullptr) {
+        stopped = true;
+        raise(SIGSTOP);
+      }
+    }
+  }
+  errno = error;
+  return result;
+}
