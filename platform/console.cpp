@@ -4,8 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/cp437.h"
 
 #include "platform/process.h"
@@ -17,11 +15,7 @@ namespace platform {
 namespace {
 
 struct ConsoleState {
-  ScreenCells cells{};
-  int windowLeft = 1, windowTop = 1, windowRight = kScreenColumns,
-      windowBottom = kScreenRows;
-  int x = 1, y = 1;  // cursor, relative to the window
-  uint8_t attr = 0x07;
+  Screen screen;
   uint16_t cursorShape = 0x0607;
   bool blink = true;
 };
@@ -60,124 +54,44 @@ bool StreamKeyWaiting() { return streamNext < streamKeys.size(); }
 // line before.
 bool lastEndedWithCr = false;
 
-int WindowWidth() { return console.windowRight - console.windowLeft + 1; }
-int WindowHeight() { return console.windowBottom - console.windowTop + 1; }
-
-// Fills columns x1..x2 of a whole-screen row with blanks in the attribute.
-void BlankRow(int row, int x1, int x2, uint8_t attr) {
-  for (int x = x1; x <= x2; ++x) ScreenCell(x, row) = Cell{' ', attr};
-}
-
-void NewLine() {
-  if (console.y < WindowHeight()) {
-    ++console.y;
-  } else {
-    ConsoleScrollUp();
-  }
-}
-
 }  // namespace
 
-ScreenCells& ScreenMemory() { return console.cells; }
+Screen& ConsoleScreen() { return console.screen; }
 
-Cell& ScreenCell(int x, int y) {
-  return console.cells[static_cast<size_t>((y - 1) * kScreenColumns + (x - 1))];
-}
+ScreenCells& ScreenMemory() { return console.screen.cells; }
+
+Cell& ScreenCell(int x, int y) { return console.screen.At(x, y); }
 
 void ConsoleWindow(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 ||
-      y1 > y2)
-    return;
-  console.windowLeft = x1;
-  console.windowTop = y1;
-  console.windowRight = x2;
-  console.windowBottom = y2;
-  console.x = 1;
-  console.y = 1;
+  console.screen.SetWindow(x1, y1, x2, y2);
 }
 
-int ConsoleWindowTop() { return console.windowTop; }
-int ConsoleWindowBottom() { return console.windowBottom; }
+int ConsoleWindowTop() { return console.screen.window.top; }
+int ConsoleWindowBottom() { return console.screen.window.bottom; }
 
-void ConsoleGotoXY(int x, int y) {
-  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
-  console.x = x;
-  console.y = y;
-}
+void ConsoleGotoXY(int x, int y) { console.screen.GotoXY(x, y); }
 
-int ConsoleWhereX() { return console.x; }
-int ConsoleWhereY() { return console.y; }
+int ConsoleWhereX() { return console.screen.x; }
+int ConsoleWhereY() { return console.screen.y; }
 
-uint8_t ConsoleTextAttr() { return console.attr; }
-void ConsoleSetTextAttr(uint8_t attr) { console.attr = attr; }
+uint8_t ConsoleTextAttr() { return console.screen.attr; }
+void ConsoleSetTextAttr(uint8_t attr) { console.screen.attr = attr; }
 
-void ConsoleClrScr() {
-  for (int row = console.windowTop; row <= console.windowBottom; ++row)
-    BlankRow(row, console.windowLeft, console.windowRight, console.attr);
-  console.x = 1;
-  console.y = 1;
-}
+void ConsoleClrScr() { console.screen.ClearWindow(); }
 
-void ConsoleClrEol() {
-  BlankRow(console.windowTop + console.y - 1,
-           console.windowLeft + console.x - 1, console.windowRight,
-           console.attr);
-}
+void ConsoleClrEol() { console.screen.ClearToEndOfLine(); }
 
-void ConsoleScrollUp() {
-  const int width = WindowWidth();
-  for (int row = console.windowTop; row < console.windowBottom; ++row)
-    std::copy_n(&ScreenCell(console.windowLeft, row + 1), width,
-                &ScreenCell(console.windowLeft, row));
-  BlankRow(console.windowBottom, console.windowLeft, console.windowRight,
-           console.attr);
-}
+void ConsoleScrollUp() { console.screen.ScrollUp(); }
 
 void ConsoleWriteChar(uint8_t c) {
-  switch (c) {
-    case 0x07:
-      ConsoleBeep();
-      return;
-    case 0x08:
-      if (console.x > 1) --console.x;
-      return;
-    case 0x0A:
-      NewLine();
-      return;
-    case 0x0D:
-      console.x = 1;
-      return;
-    default:
-      break;
-  }
-  ScreenCell(console.windowLeft + console.x - 1,
-             console.windowTop + console.y - 1) = Cell{c, console.attr};
-  if (console.x < WindowWidth()) {
-    ++console.x;
-  } else {
-    console.x = 1;
-    NewLine();
-  }
+  if (c == 0x07)
+    ConsoleBeep();
+  else
+    console.screen.WriteChar(c);
 }
 
 void ConsoleWriteGlyphs(const char* glyphs, size_t count) {
-  const int width = WindowWidth();
-  while (count > 0) {
-    int room = width - console.x + 1;
-    int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
-    Cell* cell = &ScreenCell(console.windowLeft + console.x - 1,
-                             console.windowTop + console.y - 1);
-    for (int i = 0; i < run; ++i)
-      cell[i] = Cell{static_cast<uint8_t>(glyphs[i]), console.attr};
-    glyphs += run;
-    count -= static_cast<size_t>(run);
-    if (run < room) {
-      console.x += run;
-    } else {
-      console.x = 1;
-      NewLine();
-    }
-  }
+  console.screen.WriteGlyphs(glyphs, count);
 }
 
 void ConsoleWrite(const std::string& text) {

@@ -1,5 +1,5 @@
-// The local console: the PC's 80 x 25 text screen as a cell array in memory
-// (the "screen memory"), the console operations of a DOS run time on top of
+// The local console: the PC's 80 x 25 text screen (screen.h) as the one
+// "screen memory", the console operations of a DOS run time on top of
 // it (window, cursor, text attribute, writing with scrolling), the BIOS
 // keyboard (ordinary keys as their byte, extended keys as 00h + scan code)
 // and the video BIOS services (cursor shape, blink).
@@ -8,24 +8,15 @@
 // a terminal, terminal.h shows it there; without one it is kept headless.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "platform/screen.h"
+
 namespace platform {
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
-
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
-
-// Screen memory: row after row, 2 bytes a cell (character, attribute).
-using ScreenCells = std::array<Cell, kScreenColumns * kScreenRows>;
-static_assert(sizeof(ScreenCells) == 4000);
+// The console's screen. What the functions below do, they do to it.
+Screen& ConsoleScreen();
 
 ScreenCells& ScreenMemory();
 

@@ -1,0 +1,261 @@
+#include "door/ansi.h"
+
+#include <algorithm>
+#include <array>
+
+using platform::Screen;
+
+// The interpreter knows a small set of sequences and holds to a few rules of
+// its own, which the door's screens and the sysops' ANSI files rely on:
+//
+// - Only ESC "[" begins a sequence. ESC followed by anything else is no
+//   sequence: the ESC is shown as a glyph and the byte after it is written
+//   as the console writes it (BEL, BS, LF and CR act, every other byte,
+//   NUL and TAB included, is a glyph). A second ESC shows the first and
+//   starts anew.
+// - Parameters are digits and ";" only. A sequence ends on the first byte
+//   that is neither, whatever it is (a letter, a control byte, ESC, a byte
+//   of 80h or more); that byte is its final byte and is never shown.
+// - Right after ESC "[", only a digit starts parameters. Any other byte is
+//   the final byte of the bare form, which knows A B C D (one step), H and
+//   F (home), K, s and u; every other byte, ";" included, drops the
+//   sequence. So ESC[;5H drops at the ";" and shows "5H".
+// - With parameters: A B C D move by the first; H and F take row, then
+//   column (a row alone goes to column 1; an empty column does nothing); J
+//   clears only for 2; m applies every parameter in turn, an empty one as 0.
+//   K, s and u take no parameters.
+// - Unknown final bytes, and known ones in a form they do not take, are
+//   swallowed without effect.
+// - Numbers wrap at 16 bits as they are read; an empty parameter reads as 0
+//   where a number is wanted.
+// - A move to a position outside columns 1..80 and rows 1..23, or outside
+//   the screen's window, leaves the cursor where it is.
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Writes a byte as the console does; a BEL is left for the caller to sound.
+void Put(AnsiInterpreter& in, Screen& screen, uint8_t c) {
+  if (c == kBel)
+    ++in.bells;
+  else
+    screen.WriteChar(c);
+}
+
+void MoveCursor(Screen& screen, long column, long row) {
+  if (column < 1 || column > platform::kScreenColumns || row < 1 ||
+      row > kOutputWindowRows)
+    return;
+  screen.GotoXY(static_cast<int>(column), static_cast<int>(row));
+}
+
+// Parameter i as a number: an empty or absent one is 0.
+long Param(const AnsiInterpreter& in, size_t i) {
+  return i < in.count && in.params[i] != kAnsiMissing ? in.params[i] : 0;
+}
+
+// A cursor move's distance: one step in the bare form.
+long Steps(const AnsiInterpreter& in) { return in.count == 0 ? 1 : Param(in, 0); }
+
+void CursorUp(Screen& s, const AnsiInterpreter& in) { MoveCursor(s, s.x, s.y - Steps(in)); }
+void CursorDown(Screen& s, const AnsiInterpreter& in) { MoveCursor(s, s.x, s.y + Steps(in)); }
+void CursorRight(Screen& s, const AnsiInterpreter& in) { MoveCursor(s, s.x + Steps(in), s.y); }
+void CursorLeft(Screen& s, const AnsiInterpreter& in) { MoveCursor(s, s.x - Steps(in), s.y); }
+
+void CursorPosition(Screen& s, const AnsiInterpreter& in) {
+  if (in.count == 0)
+    MoveCursor(s, 1, 1);
+  else if (in.count == 1)
+    MoveCursor(s, 1, Param(in, 0));
+  else if (in.params[1] != kAnsiMissing)
+    MoveCursor(s, in.params[1], Param(in, 0));
+}
+
+void EraseDisplay(Screen& s, const AnsiInterpreter& in) {
+  if (Param(in, 0) == 2) s.ClearWindow();
+}
+
+void EraseLine(Screen& s, const AnsiInterpreter&) { s.ClearToEndOfLine(); }
+
+// The PC colour of ANSI colours 0..7.
+constexpr uint8_t kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ApplySgr(Screen& s, long p) {
+  if (p == 0)
+    s.attr = 0x07;
+  else if (p == 1)
+    s.attr |= 0x08;
+  else if (p == 5)
+    s.attr |= 0x80;
+  else if (p == 30)
+    s.attr &= 0xF8;
+  else if (p >= 31 && p <= 37)
+    s.attr = static_cast<uint8_t>((s.attr & 0xF8) | kPcOfAnsi[p - 30]);
+  else if (p == 40)
+    s.attr &= 0x8F;
+  else if (p >= 41 && p <= 47)
+    s.attr = static_cast<uint8_t>((s.attr & 0x8F) | kPcOfAnsi[p - 40] << 4);
+}
+
+void SelectGraphicRendition(Screen& s, const AnsiInterpreter& in) {
+  for (size_t i = 0; i < in.count; ++i) ApplySgr(s, Param(in, i));
+}
+
+void SaveCursor(Screen& s, const AnsiInterpreter&) {
+  s.savedX = s.x;
+  s.savedY = s.y;
+}
+
+void RestoreCursor(Screen& s, const AnsiInterpreter&) { MoveCursor(s, s.savedX, s.savedY); }
+
+// The forms of a sequence that a final byte acts on.
+enum Forms : uint8_t {
+  kBare = 1,        // ESC "[" and the final byte
+  kWithParams = 2,  // ESC "[", parameters, the final byte
+  kBoth = kBare | kWithParams,
+};
+
+struct FinalByte {
+  uint8_t final;
+  uint8_t forms;
+  void (*act)(Screen&, const AnsiInterpreter&);
+};
+
+// Sorted by final byte.
+constexpr FinalByte kFinalBytes[] = {
+    {'A', kBoth, CursorUp},
+    {'B', kBoth, CursorDown},
+    {'C', kBoth, CursorRight},
+    {'D', kBoth, CursorLeft},
+    {'F', kBoth, CursorPosition},
+    {'H', kBoth, CursorPosition},
+    {'J', kWithParams, EraseDisplay},
+    {'K', kBare, EraseLine},
+    {'m', kWithParams, SelectGraphicRendition},
+    {'s', kBare, SaveCursor},
+    {'u', kBare, RestoreCursor},
+};
+static_assert(std::is_sorted(std::begin(kFinalBytes), std::end(kFinalBytes),
+                             [](const FinalByte& a, const FinalByte& b) {
+                               return a.final < b.final;
+                             }));
+
+// Acts on a finished sequence; the parameters are in the interpreter (none
+// for the bare form).
+void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
+  in.state = AnsiState::Ground;
+  const FinalByte* row =
+      std::lower_bound(std::begin(kFinalBytes), std::end(kFinalBytes), final,
+                       [](const FinalByte& f, uint8_t c) { return f.final < c; });
+  if (row == std::end(kFinalBytes) || row->final != final) return;
+  if (!(row->forms & (in.count == 0 ? kBare : kWithParams))) return;
+  row->act(screen, in);
+}
+
+// A byte with no sequence pending.
+void Ground(AnsiInterpreter& in, Screen& screen, uint8_t c) {
+  switch (c) {
+    case kEsc:
+      in.state = AnsiState::Escape;
+      break;
+    case 0x00:
+      break;
+    case 0x08:
+    case 0x7F:
+      // Erases the character before the cursor, not past the first column.
+      if (screen.x != 1) {
+        screen.WriteChar(0x08);
+        screen.WriteChar(' ');
+        screen.WriteChar(0x08);
+      }
+      break;
+    case 0x09:
+      do {
+        screen.WriteChar(' ');
+      } while (screen.x % 8 != 1);
+      break;
+    case 0x0C:
+      screen.ClearWindow();
+      break;
+    default:
+      Put(in, screen, c);
+      break;
+  }
+}
+
+// Bytes that Ground writes as glyphs: runs of them go to the screen in one
+// go.
+constexpr std::array<bool, 256> kPlainGlyph = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (int c : {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1B, 0x7F})
+    plain[static_cast<size_t>(c)] = false;
+  return plain;
+}();
+
+}  // namespace
+
+void AnsiPutChar(AnsiInterpreter& in, Screen& screen, uint8_t c) {
+  switch (in.state) {
+    case AnsiState::Ground:
+      Ground(in, screen, c);
+      break;
+    case AnsiState::Escape:
+      if (c == '[') {
+        in.state = AnsiState::CsiStart;
+        in.count = 0;
+        in.textLength = 0;
+      } else if (c == kEsc) {
+        screen.WriteChar(kEsc);
+      } else {
+        in.state = AnsiState::Ground;
+        screen.WriteChar(kEsc);
+        Put(in, screen, c);
+      }
+      break;
+    case AnsiState::CsiStart:
+      if (IsDigit(c)) {
+        in.state = AnsiState::CsiParams;
+        in.params[0] = c - '0';
+        in.count = 1;
+        in.textLength = 1;
+      } else {
+        Dispatch(in, screen, c);
+      }
+      break;
+    case AnsiState::CsiParams:
+      if (IsDigit(c)) {
+        if (in.textLength < kAnsiParamTextMax) {
+          ++in.textLength;
+          int32_t& p = in.params[in.count - 1];
+          p = static_cast<uint16_t>((p == kAnsiMissing ? 0 : p) * 10 + (c - '0'));
+        }
+      } else if (c == ';') {
+        if (in.textLength < kAnsiParamTextMax) {
+          ++in.textLength;
+          in.params[in.count++] = kAnsiMissing;
+        }
+      } else {
+        Dispatch(in, screen, c);
+      }
+      break;
+  }
+}
+
+void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count) {
+  const char* p = text;
+  const char* end = text + count;
+  while (p < end) {
+    if (in.state == AnsiState::Ground && kPlainGlyph[static_cast<uint8_t>(*p)]) {
+      const char* run = p;
+      while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
+      screen.WriteGlyphs(run, static_cast<size_t>(p - run));
+    } else {
+      AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
+    }
+  }
+}

@@ -1,0 +1,61 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Fills columns x1..x2 of a whole-screen row with blanks in the attribute.
+void BlankRow(Screen& screen, int row, int x1, int x2) {
+  std::fill(&screen.At(x1, row), &screen.At(x2, row) + 1, Cell{' ', screen.attr});
+}
+
+}  // namespace
+
+void Screen::SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 ||
+      y1 > y2)
+    return;
+  window = ScreenWindow{x1, y1, x2, y2};
+  x = 1;
+  y = 1;
+}
+
+void Screen::ClearWindow() {
+  for (int row = window.top; row <= window.bottom; ++row)
+    BlankRow(*this, row, window.left, window.right);
+  x = 1;
+  y = 1;
+}
+
+void Screen::ClearToEndOfLine() {
+  BlankRow(*this, window.top + y - 1, window.left + x - 1, window.right);
+}
+
+void Screen::ScrollUp() {
+  const int width = Width();
+  for (int row = window.top; row < window.bottom; ++row)
+    std::copy_n(&At(window.left, row + 1), width, &At(window.left, row));
+  BlankRow(*this, window.bottom, window.left, window.right);
+}
+
+void Screen::WriteGlyphs(const char* glyphs, size_t count) {
+  const int width = Width();
+  while (count > 0) {
+    int room = width - x + 1;
+    int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
+    Cell* cell = &At(window.left + x - 1, window.top + y - 1);
+    for (int i = 0; i < run; ++i) cell[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
+    glyphs += run;
+    count -= static_cast<size_t>(run);
+    if (run < room) {
+      x += run;
+    } else {
+      x = 1;
+      LineFeed();
+    }
+  }
+}
+
+}  // namespace platform
