@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "door/caller_info.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "tests/support/file_privileges.h"
 
 namespace {
 
@@ -625,16 +628,59 @@ TEST_F(DropFilesDeathTest, FieldsBeforeAFailureStay) {
       ::testing::ExitedWithCode(0), "UserName=\\[John Smith\\] TimeLeft=60\n");
 }
 
-TEST_F(DropFilesDeathTest, UnreadableFileGivesTheOpenMessage) {
+// While it lives, no file can be opened: the process may hold no more
+// descriptors than it has (EMFILE), which stops root as well.
+class NoNewFileDescriptors {
+ public:
+  NoNewFileDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoNewFileDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoNewFileDescriptors(const NoNewFileDescriptors&) = delete;
+  NoNewFileDescriptors& operator=(const NoNewFileDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A drop file that is there but cannot be opened gives the open message,
+// whatever stops the open: here too many open files (DOS code 4).
+TEST_F(DropFilesDeathTest, FileThatCannotBeOpenedGivesTheOpenMessage) {
+  Write("DOOR.SYS", TextFile(52, DoorSys()));
+  std::string contents;
+  int code = platform::kDosOk;
+  {
+    NoNewFileDescriptors limit;
+    code = platform::ReadWholeFile(dir_ + "DOOR.SYS", contents);
+  }
+  EXPECT_EQ(code, platform::kDosTooManyOpenFiles);
+  EXPECT_EXIT(
+      {
+        NoNewFileDescriptors limit;
+        ReadDoorSys();
+      },
+      ::testing::ExitedWithCode(0), ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
+}
+
+// A drop file without read permission (access denied, DOS code 5), also as
+// the second file of PCBoard's pair. Root, too, without its privilege to
+// read any file.
+TEST_F(DropFilesDeathTest, FileWithoutReadPermissionGivesTheOpenMessage) {
   Write("DOOR.SYS", TextFile(52, DoorSys()));
   Write("PCBOARD.SYS", PcboardSys(1));
   Write("USERS", UsersRecord("Springfield", 10));
+  test_support::WithoutFilePrivileges asAnyUser;
   for (const char* name : {"DOOR.SYS", "USERS"}) {
     fs::permissions(dir_ + name, fs::perms::none);
     if (std::ifstream(dir_ + name).is_open()) {
-      GTEST_SKIP() << "permissions do not stop this user from reading (root)";
+      GTEST_SKIP() << "permissions do not stop this user from reading";
     }
   }
+  std::string contents;
+  EXPECT_EQ(platform::ReadWholeFile(dir_ + "DOOR.SYS", contents), platform::kDosAccessDenied);
   EXPECT_EXIT(ReadDoorSys(), ::testing::ExitedWithCode(0),
               ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
   EXPECT_EXIT(ReadPcboardSys(), ::testing::ExitedWithCode(0),
