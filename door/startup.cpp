@@ -5,6 +5,7 @@
 
 #include "door/caller_info.h"
 #include "door/com.h"
+#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/environment.h"
 #include "door/keyboard.h"
@@ -15,7 +16,6 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -119,16 +119,8 @@ void ReadDoorConfig() {
   std::string contents;
   if (name.empty() || platform::ReadWholeFile(name, contents) != platform::kDosOk)
     StartUpError("ERROR: Unable to open file '" + name + "'!");
-  TextReader file(std::move(contents));
-  std::string keyword = file.ReadLine(255);
-  DoorConfig.DropFilePath = file.ReadLine(255);
-  DoorConfig.BbsName = file.ReadLine(255);
-  DoorConfig.SysopName = file.ReadLine(255);
-  int64_t locked = 0;
-  if (!file.ReadInteger(locked) || locked < INT32_MIN || locked > INT32_MAX)
+  if (!ParseDoorConfig(contents, DoorConfig))
     StartUpError("Error in configuration file '" + name + "'!");
-  DoorConfig.BbsType = keyword;
-  DoorConfig.LockedBaudRate = static_cast<int32_t>(locked);
 
   if (DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") {
     DoorState.LocalLogon = true;
@@ -137,7 +129,7 @@ void ReadDoorConfig() {
   }
   if (DoorConfig.DropFilePath.empty() || DoorConfig.DropFilePath.back() != '/')
     DoorConfig.DropFilePath += '/';
-  ReadDropFile(keyword);
+  ReadDropFile(DoorConfig.BbsType);
   if (DoorConfig.LockedBaudRate != 0)
     StartUpMessage("Serial port locked at: " + std::to_string(DoorConfig.LockedBaudRate));
 }
