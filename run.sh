@@ -2,9 +2,11 @@
 # Builds the programs and starts a local game in a ready demo directory.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+# The programs need only the compiler and CMake; the tests' dependencies are
+# used when they are there (./test.sh installs them).
+scripts/deps.sh build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target pokerdoor pokerutil >/dev/null
+cmake --build build -j"${JOBS:-$(nproc)}" --target pokerdoor pokerutil >/dev/null
 mkdir -p demo
 cp install/ptable.dat install/wpoker.dat demo/
 # Settings of the demo: 3 plays a day of 10 hands, tens or better pay, two

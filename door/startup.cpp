@@ -5,6 +5,7 @@
 
 #include "door/caller_info.h"
 #include "door/com.h"
+#include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/drop_files.h"
 #include "door/environment.h"
@@ -275,16 +276,8 @@ void ReadDoorConfig() {
   std::string contents;
   if (name.empty() || platform::ReadWholeFile(name, contents) != platform::kDosOk)
     StartUpError("ERROR: Unable to open file '" + name + "'!");
-  TextReader file(std::move(contents));
-  std::string keyword = file.ReadLine(255);
-  DoorConfig.DropFilePath = file.ReadLine(255);
-  DoorConfig.BbsName = file.ReadLine(255);
-  DoorConfig.SysopName = file.ReadLine(255);
-  int64_t locked = 0;
-  if (!file.ReadInteger(locked) || locked < INT32_MIN || locked > INT32_MAX)
+  if (!ParseDoorConfig(contents, DoorConfig))
     StartUpError("Error in configuration file '" + name + "'!");
-  DoorConfig.BbsType = keyword;
-  DoorConfig.LockedBaudRate = static_cast<int32_t>(locked);
 
   if (DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L") {
     DoorState.LocalLogon = true;
@@ -294,7 +287,7 @@ void ReadDoorConfig() {
   }
   if (DoorConfig.DropFilePath.empty() || DoorConfig.DropFilePath.back() != '/')
     DoorConfig.DropFilePath += '/';
-  ReadDropFile(keyword);
+  ReadDropFile(DoorConfig.BbsType);
   if (DoorConfig.LockedBaudRate != 0)
     StartUpMessage("Serial port locked at: " + std::to_string(DoorConfig.LockedBaudRate));
 }

@@ -1,10 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, from Debian's packages, when it
-# is not there yet.
+# Installs, from Debian's packages, what a purpose needs when it is not
+# there yet:
+#   scripts/deps.sh build        the compiler and CMake: enough for the programs
+#   scripts/deps.sh test         what the tests and the benchmarks add
+#   scripts/deps.sh build test   both (also what no purpose at all means)
 set -euo pipefail
+
+packages() {
+  case "$1" in
+    build) echo g++ cmake make ;;
+    # GoogleTest; libvterm (found through pkg-config) for the whole-program
+    # tests' terminal; libfaketime for their clock; Google Benchmark; clang
+    # with its run-time libraries for the fuzzer.
+    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev ;;
+    *)
+      echo "usage: scripts/deps.sh [build] [test]" >&2
+      return 2
+      ;;
+  esac
+}
+
+(($#)) || set -- build test
+wanted=()
+for purpose in "$@"; do
+  list=$(packages "$purpose") || exit 2
+  read -r -a names <<<"$list"
+  wanted+=("${names[@]}")
+done
+
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev faketime libfaketime clang libclang-rt-dev; do
+for pkg in "${wanted[@]}"; do
   have "$pkg" || need+=("$pkg")
 done
 if ((${#need[@]})); then

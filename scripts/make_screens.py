@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Builds install/ptable.dat and install/wpoker.dat from a cell model."""
+import os
 import sys
 
 ANSI_DIGIT = "04261537"
@@ -208,25 +209,25 @@ def welcome_screen():
         s.put(x + cw - 1 - len(mark), 21, mark, face)
     return s
 
-def wire(data):
-    """The bytes the caller gets: each line as DoorWriteLn sends it."""
-    out = bytearray()
-    attr = 0x07
-    for line in data.split(b"\r\n")[:-1]:
-        out += line
-        # the colour in effect at the end of the line
-        import re
-        for m in re.finditer(rb"\x1b\[([0-9;]*)m", line):
-            pass
-        last = list(re.finditer(rb"\x1b\[([0-9;]*)m", line))
-        out += b"\x1b[0;37;40m\r\n"
-        if last:
-            out += last[-1].group(0)
-        else:
-            out += b"\x1b[0;37;40m"
-    return bytes(out)
+USAGE = """usage: make_screens.py DIRECTORY
+Writes ptable.dat (the game screen) and wpoker.dat (the welcome screen)
+into DIRECTORY, e.g. scripts/make_screens.py install
+"""
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(USAGE)
+        return 2
+    dest = argv[1]
+    for name, screen in (("ptable.dat", game_screen()), ("wpoker.dat", welcome_screen())):
+        path = os.path.join(dest, name)
+        try:
+            with open(path, "wb") as f:
+                f.write(screen.encode())
+        except OSError as e:
+            sys.stderr.write("make_screens.py: cannot write %s: %s\n" % (path, e.strerror))
+            return 1
+    return 0
 
 if __name__ == "__main__":
-    dest = sys.argv[1]
-    open(dest + "/ptable.dat", "wb").write(game_screen().encode())
-    open(dest + "/wpoker.dat", "wb").write(welcome_screen().encode())
+    sys.exit(main(sys.argv))

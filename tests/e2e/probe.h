@@ -82,6 +82,10 @@ inline bool WaitUntilWaiting(harness::Process& door) {
 }
 
 // A screen for a failure message.
-inline std::string Shown(harness::Process& door) { return "\n" + door.GetScreen().Dump(); }
+inline std::string Shown(harness::Process& door) {
+  std::string shown(1, '\n');
+  shown += door.GetScreen().Dump();
+  return shown;
+}
 
 }  // namespace e2e

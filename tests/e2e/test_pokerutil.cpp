@@ -617,13 +617,15 @@ TEST(PokerUtil, AConfigFileThatCannotBeCreatedIsRunTimeError5) {
   }
 }
 
+// Root too: the utility runs without the privilege to pass over the
+// directory's permission bits.
 TEST(PokerUtil, ASettingsFileInAReadOnlyDirectoryIsRunTimeError5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
   harness::TempDir dir;
   fs::create_directory(dir.File("door"));
   fs::permissions(dir.File("door"), fs::perms::owner_read | fs::perms::owner_exec);
   harness::Options options = AtConsole(dir);
   options.workdir = dir.File("door");
+  options.withoutFilePrivileges = true;
   Process util(options);
   ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
   util.TypeKeys("2" + Typed({"1", "1", "", "", "1", "1"}));

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "tests/support/file_privileges.h"
 
 extern char** environ;
 
@@ -304,6 +305,7 @@ void Process::Start() {
     }
     dup2(errorPipe[1], STDERR_FILENO);
     if (!options_.workdir.empty() && chdir(options_.workdir.c_str()) != 0) _exit(126);
+    if (options_.withoutFilePrivileges) test_support::DropFilePrivilegesForExec();
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

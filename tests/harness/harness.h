@@ -62,6 +62,9 @@ struct Options {
   std::optional<FakeClock> clock;
   // The caller's input is closed before the program starts (kLinePipes).
   bool lineInputClosed = false;
+  // The program obeys the permission bits of files even when the tests run
+  // as root (test_support::DropFilePrivilegesForExec).
+  bool withoutFilePrivileges = false;
 };
 
 // One cell as the terminal emulator shows it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +12,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "door/caller_info.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "tests/support/file_privileges.h"
 
 namespace {
 
@@ -167,21 +172,102 @@ class DropFilesDeathTest : public DropFiles {
   }
 };
 
-TEST_F(DropFiles, DoorSysFieldByField) {
-  Write("DOOR.SYS", TextFile(52, DoorSys()));
-  ReadDoorSys();
-  EXPECT_EQ(CallerInfo.ComPort, 2);
-  EXPECT_EQ(CallerInfo.BaudRate, 19200);
-  EXPECT_EQ(CallerInfo.NodeNumber, 3);
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
-  EXPECT_EQ(CallerInfo.City, "Springfield");
-  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
-  EXPECT_EQ(CallerInfo.SecurityLevel, 100);
-  EXPECT_EQ(CallerInfo.TimeLeft, 45);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.Alias, "Johnny");
-  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
-  EXPECT_EQ(CallerInfo.FirstName, "");  // start-up's job, not the reader's
+// Every field of CallerInfo, against the record a reader should leave.
+void ExpectCallerInfo(const CallerInfoRecord& expected) {
+  EXPECT_EQ(CallerInfo.UserName, expected.UserName);
+  EXPECT_EQ(CallerInfo.FirstName, expected.FirstName);
+  EXPECT_EQ(CallerInfo.Alias, expected.Alias);
+  EXPECT_EQ(CallerInfo.City, expected.City);
+  EXPECT_EQ(CallerInfo.PhoneNumber, expected.PhoneNumber);
+  EXPECT_EQ(CallerInfo.SecurityLevel, expected.SecurityLevel);
+  EXPECT_EQ(CallerInfo.TimeLeft, expected.TimeLeft);
+  EXPECT_EQ(CallerInfo.AnsiEnabled, expected.AnsiEnabled);
+  EXPECT_EQ(CallerInfo.BaudRate, expected.BaudRate);
+  EXPECT_EQ(CallerInfo.ComPort, expected.ComPort);
+  EXPECT_EQ(CallerInfo.NodeNumber, expected.NodeNumber);
+  EXPECT_EQ(CallerInfo.ErrorCorrecting, expected.ErrorCorrecting);
+}
+
+// The lines with some of them changed.
+Lines With(Lines lines, const Lines& changes) {
+  for (const auto& [line, text] : changes) lines[line] = text;
+  return lines;
+}
+
+// Each kind of drop file, every field of CallerInfo: those a reader does not
+// set keep their defaults (FirstName is start-up's job, never a reader's).
+TEST_F(DropFiles, EachKindFieldByField) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    void (*read)();
+    Files files;
+    CallerInfoRecord expected;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", ReadDoorSys, {{"DOOR.SYS", TextFile(52, DoorSys())}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "Johnny",
+        .City = "Springfield", .PhoneNumber = "217-555-0100",
+        .SecurityLevel = 100, .TimeLeft = 45, .AnsiEnabled = true, .BaudRate = 19200,
+        .ComPort = 2, .NodeNumber = 3, .ErrorCorrecting = true}},
+      {"DORINFO1.DEF", ReadDorinfoDef, {{"DORINFO1.DEF", TextFile(13, DorinfoDef())}},
+       {.UserName = "JOHN SMITH", .FirstName = "", .Alias = "JOHN SMITH",
+        .City = "Springfield", .PhoneNumber = "",
+        .SecurityLevel = 50, .TimeLeft = 30, .AnsiEnabled = true, .BaudRate = 2400,
+        .ComPort = 1, .NodeNumber = 1, .ErrorCorrecting = false}},
+      {"DORINFO1.DEF, graphics 2 (ANSI with Avatar)", ReadDorinfoDef,
+       {{"DORINFO1.DEF", TextFile(13, With(DorinfoDef(), {{10, "2"}}))}},
+       {.UserName = "JOHN SMITH", .FirstName = "", .Alias = "JOHN SMITH",
+        .City = "Springfield", .PhoneNumber = "",
+        .SecurityLevel = 50, .TimeLeft = 30, .AnsiEnabled = true, .BaudRate = 2400,
+        .ComPort = 1, .NodeNumber = 1, .ErrorCorrecting = false}},
+      {"DORINFO1.DEF, graphics 0", ReadDorinfoDef,
+       {{"DORINFO1.DEF", TextFile(13, With(DorinfoDef(), {{10, "0"}}))}},
+       {.UserName = "JOHN SMITH", .FirstName = "", .Alias = "JOHN SMITH",
+        .City = "Springfield", .PhoneNumber = "",
+        .SecurityLevel = 50, .TimeLeft = 30, .AnsiEnabled = false, .BaudRate = 2400,
+        .ComPort = 1, .NodeNumber = 1, .ErrorCorrecting = false}},
+      {"CALLINFO.BBS", ReadCallinfoBbs, {{"CALLINFO.BBS", TextFile(40, CallinfoBbs())}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "John Smith",
+        .City = "Springfield", .PhoneNumber = "217-555-0100",
+        .SecurityLevel = 20, .TimeLeft = 40, .AnsiEnabled = true, .BaudRate = 9600,
+        .ComPort = 3, .NodeNumber = 4, .ErrorCorrecting = true}},
+      {"SFDOORS.DAT", ReadSfdoorsDat, {{"SFDOORS.DAT", TextFile(30, SfdoorsDat())}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "John Smith",
+        .City = "", .PhoneNumber = "",
+        .SecurityLevel = 70, .TimeLeft = 55, .AnsiEnabled = true, .BaudRate = 14400,
+        .ComPort = 2, .NodeNumber = 6, .ErrorCorrecting = true}},
+      {"SFDOORS.DAT, flags other than TRUE", ReadSfdoorsDat,
+       {{"SFDOORS.DAT", TextFile(30, With(SfdoorsDat(), {{10, "True"}, {21, "FALSE"}}))}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "John Smith",
+        .City = "", .PhoneNumber = "",
+        .SecurityLevel = 70, .TimeLeft = 55, .AnsiEnabled = false, .BaudRate = 14400,
+        .ComPort = 2, .NodeNumber = 6, .ErrorCorrecting = false}},
+      {"CHAIN.TXT", ReadChainTxt, {{"CHAIN.TXT", TextFile(30, ChainTxt())}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "Johnny",
+        .City = "", .PhoneNumber = "",
+        .SecurityLevel = 80, .TimeLeft = 60, .AnsiEnabled = true, .BaudRate = 57600,
+        .ComPort = 1, .NodeNumber = 1, .ErrorCorrecting = false}},
+      {"TRIBBS.SYS", ReadTribbsSys, {{"TRIBBS.SYS", TextFile(20, TribbsSys())}},
+       {.UserName = "John Smith", .FirstName = "", .Alias = "Johnny",
+        .City = "", .PhoneNumber = "",
+        .SecurityLevel = 90, .TimeLeft = 25, .AnsiEnabled = true, .BaudRate = 38400,
+        .ComPort = 1, .NodeNumber = 2, .ErrorCorrecting = true}},
+      {"PCBOARD.SYS and USERS", ReadPcboardSys,
+       {{"PCBOARD.SYS", PcboardSys(2)},
+        {"USERS", UsersRecord("Nowhere", 5) + UsersRecord("Springfield", 110)}},
+       {.UserName = "JOHN SMITH", .FirstName = "", .Alias = "JOHN SMITH",
+        .City = "Springfield", .PhoneNumber = "217-555-0100",
+        .SecurityLevel = 110, .TimeLeft = 35, .AnsiEnabled = true, .BaudRate = 9600,
+        .ComPort = 2, .NodeNumber = 7, .ErrorCorrecting = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [fileName, contents] : c.files) Write(fileName, contents);
+    CallerInfo = CallerInfoRecord{};
+    c.read();
+    ExpectCallerInfo(c.expected);
+  }
 }
 
 TEST_F(DropFiles, DoorSysPortAndSpeed) {
@@ -241,31 +327,6 @@ TEST_F(DropFiles, DoorSysFlagsAreExactWholeLines) {
   }
 }
 
-TEST_F(DropFiles, DorinfoDefFieldByField) {
-  Write("DORINFO1.DEF", TextFile(13, DorinfoDef()));
-  ReadDorinfoDef();
-  EXPECT_EQ(CallerInfo.ComPort, 1);
-  EXPECT_EQ(CallerInfo.BaudRate, 2400);
-  EXPECT_EQ(CallerInfo.UserName, "JOHN SMITH");
-  EXPECT_EQ(CallerInfo.Alias, "JOHN SMITH");
-  EXPECT_EQ(CallerInfo.City, "Springfield");
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.SecurityLevel, 50);
-  EXPECT_EQ(CallerInfo.TimeLeft, 30);
-  EXPECT_EQ(CallerInfo.NodeNumber, 1);  // not in this file
-
-  Lines lines = DorinfoDef();
-  // Any digit but 0 is graphics: 2 is ANSI with Avatar.
-  lines[10] = "2";
-  Write("DORINFO1.DEF", TextFile(13, lines));
-  ReadDorinfoDef();
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  lines[10] = "0";
-  Write("DORINFO1.DEF", TextFile(13, lines));
-  ReadDorinfoDef();
-  EXPECT_FALSE(CallerInfo.AnsiEnabled);
-}
-
 // First and last name together still make a text of at most 255 characters.
 TEST_F(DropFiles, DorinfoDefLongNamesAreCut) {
   Lines lines = DorinfoDef();
@@ -275,22 +336,6 @@ TEST_F(DropFiles, DorinfoDefLongNamesAreCut) {
   ReadDorinfoDef();
   EXPECT_EQ(CallerInfo.UserName, std::string(200, 'F') + " " + std::string(54, 'L'));
   EXPECT_EQ(CallerInfo.Alias, CallerInfo.UserName);
-}
-
-TEST_F(DropFiles, CallinfoBbsFieldByField) {
-  Write("CALLINFO.BBS", TextFile(40, CallinfoBbs()));
-  ReadCallinfoBbs();
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
-  EXPECT_EQ(CallerInfo.Alias, "John Smith");
-  EXPECT_EQ(CallerInfo.BaudRate, 9600);
-  EXPECT_EQ(CallerInfo.City, "Springfield");
-  EXPECT_EQ(CallerInfo.SecurityLevel, 20);
-  EXPECT_EQ(CallerInfo.TimeLeft, 40);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
-  EXPECT_EQ(CallerInfo.ComPort, 3);
-  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
-  EXPECT_EQ(CallerInfo.NodeNumber, 4);
 }
 
 TEST_F(DropFiles, CallinfoBbsSpeedCodesAndConnection) {
@@ -319,41 +364,6 @@ TEST_F(DropFiles, CallinfoBbsSpeedCodesAndConnection) {
   }
 }
 
-TEST_F(DropFiles, SfdoorsDatFieldByField) {
-  Write("SFDOORS.DAT", TextFile(30, SfdoorsDat()));
-  ReadSfdoorsDat();
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
-  EXPECT_EQ(CallerInfo.Alias, "John Smith");
-  EXPECT_EQ(CallerInfo.BaudRate, 14400);
-  EXPECT_EQ(CallerInfo.ComPort, 2);
-  EXPECT_EQ(CallerInfo.TimeLeft, 55);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.SecurityLevel, 70);
-  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
-  EXPECT_EQ(CallerInfo.NodeNumber, 6);
-
-  Lines lines = SfdoorsDat();
-  lines[10] = "True";
-  lines[21] = "FALSE";
-  CallerInfo = CallerInfoRecord{};
-  Write("SFDOORS.DAT", TextFile(30, lines));
-  ReadSfdoorsDat();
-  EXPECT_FALSE(CallerInfo.AnsiEnabled);
-  EXPECT_FALSE(CallerInfo.ErrorCorrecting);
-}
-
-TEST_F(DropFiles, ChainTxtFieldByField) {
-  Write("CHAIN.TXT", TextFile(30, ChainTxt()));
-  ReadChainTxt();
-  EXPECT_EQ(CallerInfo.Alias, "Johnny");
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
-  EXPECT_EQ(CallerInfo.SecurityLevel, 80);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.TimeLeft, 60);
-  EXPECT_EQ(CallerInfo.BaudRate, 57600);
-  EXPECT_EQ(CallerInfo.ComPort, 1);
-}
-
 // Seconds become whole minutes; counts beyond 16 bits are held to the
 // 16-bit range instead of wrapping.
 TEST_F(DropFiles, ChainTxtSecondsToMinutes) {
@@ -376,20 +386,6 @@ TEST_F(DropFiles, ChainTxtSecondsToMinutes) {
   }
 }
 
-TEST_F(DropFiles, TribbsSysFieldByField) {
-  Write("TRIBBS.SYS", TextFile(20, TribbsSys()));
-  ReadTribbsSys();
-  EXPECT_EQ(CallerInfo.UserName, "John Smith");
-  EXPECT_EQ(CallerInfo.SecurityLevel, 90);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.TimeLeft, 25);
-  EXPECT_EQ(CallerInfo.NodeNumber, 2);
-  EXPECT_EQ(CallerInfo.ComPort, 1);
-  EXPECT_EQ(CallerInfo.BaudRate, 38400);
-  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
-  EXPECT_EQ(CallerInfo.Alias, "Johnny");
-}
-
 // An empty number line takes its number from the next line, and every
 // later line is then taken one line further down, as the original did.
 TEST_F(DropFiles, EmptyNumberLineShiftsTheCount) {
@@ -404,23 +400,6 @@ TEST_F(DropFiles, EmptyNumberLineShiftsTheCount) {
   EXPECT_EQ(CallerInfo.ComPort, 2);
   EXPECT_EQ(CallerInfo.BaudRate, 38400);
   EXPECT_EQ(CallerInfo.Alias, "line 20");
-}
-
-TEST_F(DropFiles, PcboardSysFieldByField) {
-  Write("PCBOARD.SYS", PcboardSys(2));
-  Write("USERS", UsersRecord("Nowhere", 5) + UsersRecord("Springfield", 110));
-  ReadPcboardSys();
-  EXPECT_TRUE(CallerInfo.ErrorCorrecting);
-  EXPECT_TRUE(CallerInfo.AnsiEnabled);
-  EXPECT_EQ(CallerInfo.BaudRate, 9600);
-  EXPECT_EQ(CallerInfo.UserName, "JOHN SMITH");
-  EXPECT_EQ(CallerInfo.Alias, "JOHN SMITH");
-  EXPECT_EQ(CallerInfo.TimeLeft, 35);
-  EXPECT_EQ(CallerInfo.NodeNumber, 7);
-  EXPECT_EQ(CallerInfo.ComPort, 2);
-  EXPECT_EQ(CallerInfo.City, "Springfield");
-  EXPECT_EQ(CallerInfo.PhoneNumber, "217-555-0100");
-  EXPECT_EQ(CallerInfo.SecurityLevel, 110);
 }
 
 TEST_F(DropFiles, PcboardSysSpeedAndFlags) {
@@ -655,16 +634,59 @@ TEST_F(DropFilesDeathTest, FieldsBeforeAFailureStay) {
       ::testing::ExitedWithCode(0), "UserName=\\[John Smith\\] TimeLeft=60\n");
 }
 
-TEST_F(DropFilesDeathTest, UnreadableFileGivesTheOpenMessage) {
+// While it lives, no file can be opened: the process may hold no more
+// descriptors than it has (EMFILE), which stops root as well.
+class NoNewFileDescriptors {
+ public:
+  NoNewFileDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoNewFileDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoNewFileDescriptors(const NoNewFileDescriptors&) = delete;
+  NoNewFileDescriptors& operator=(const NoNewFileDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A drop file that is there but cannot be opened gives the open message,
+// whatever stops the open: here too many open files (DOS code 4).
+TEST_F(DropFilesDeathTest, FileThatCannotBeOpenedGivesTheOpenMessage) {
+  Write("DOOR.SYS", TextFile(52, DoorSys()));
+  std::string contents;
+  int code = platform::kDosOk;
+  {
+    NoNewFileDescriptors limit;
+    code = platform::ReadWholeFile(dir_ + "DOOR.SYS", contents);
+  }
+  EXPECT_EQ(code, platform::kDosTooManyOpenFiles);
+  EXPECT_EXIT(
+      {
+        NoNewFileDescriptors limit;
+        ReadDoorSys();
+      },
+      ::testing::ExitedWithCode(0), ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
+}
+
+// A drop file without read permission (access denied, DOS code 5), also as
+// the second file of PCBoard's pair. Root, too, without its privilege to
+// read any file.
+TEST_F(DropFilesDeathTest, FileWithoutReadPermissionGivesTheOpenMessage) {
   Write("DOOR.SYS", TextFile(52, DoorSys()));
   Write("PCBOARD.SYS", PcboardSys(1));
   Write("USERS", UsersRecord("Springfield", 10));
+  test_support::WithoutFilePrivileges asAnyUser;
   for (const char* name : {"DOOR.SYS", "USERS"}) {
     fs::permissions(dir_ + name, fs::perms::none);
     if (std::ifstream(dir_ + name).is_open()) {
-      GTEST_SKIP() << "permissions do not stop this user from reading (root)";
+      GTEST_SKIP() << "permissions do not stop this user from reading";
     }
   }
+  std::string contents;
+  EXPECT_EQ(platform::ReadWholeFile(dir_ + "DOOR.SYS", contents), platform::kDosAccessDenied);
   EXPECT_EXIT(ReadDoorSys(), ::testing::ExitedWithCode(0),
               ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
   EXPECT_EXIT(ReadPcboardSys(), ::testing::ExitedWithCode(0),

@@ -58,7 +58,10 @@ TEST(ScoreText, ReadsBackExactlyBelowTenToTheFifteen) {
     ASSERT_EQ(back, amount);
     std::string plain = FormatMoney(ScoreText(amount));
     std::erase(plain, ',');
-    ASSERT_EQ(plain, "$" + std::to_string(amount));
+    // Not "$" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that inlined insert.
+    std::string dollars = "$";
+    dollars += std::to_string(amount);
+    ASSERT_EQ(plain, dollars);
   }
 }
 

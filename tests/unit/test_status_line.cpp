@@ -62,6 +62,18 @@ TEST_F(StatusLine, NegativeTimeLeftAndNoBlankingWithoutClear) {
   EXPECT_EQ(At(24, 2, 10), "Bo uch lon");  // the longer old text stays
 }
 
+// A time left of five digits runs past column 80: the rest is cut off, and
+// neither row scrolls nor wraps.
+TEST_F(StatusLine, FiveDigitTimeLeftIsCutAtColumn80) {
+  CallerInfo.TimeLeft = 12345;
+  DrawStatusLine(true);
+  EXPECT_EQ(At(25, 66, 15), "Time Left :1234");
+  EXPECT_EQ(At(24, 1, 12), " Jane Caller");
+  EXPECT_EQ(At(24, 66, 15), "Time On  :   0 ");
+  EXPECT_EQ(At(25, 1, 20), " Security Level: 110");
+  EXPECT_EQ(RowText(23), std::string(80, ' '));  // the output window is untouched
+}
+
 TEST_F(StatusLine, HomeTogglesTheHelpLayoutWithClearing) {
   DrawStatusLine(true);
   HandleSysopKey(0x47);
