@@ -36,6 +36,8 @@ harness::Options Door(const TempDir& dir, const e2e::CallerLine& caller,
   options.stdio = harness::Stdio::kLinePipes;
   options.workdir = dir.Path();
   env.emplace_back("LD_PRELOAD", IOCTL_PROBE_PATH);
+  // Under the sanitizers the probe comes before their run time.
+  env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
   options.env = std::move(env);
   return options;
 }
