@@ -86,7 +86,8 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize)
 int RecordFileCount(RecordFile& file, int64_t& count);
 // Reads all the file's bytes (whole records and any partial one).
 int RecordFileReadAll(RecordFile& file, std::string& contents);
-// Writes one record in place.
+// Writes one record in place; a write that fails half-way puts the old
+// record back.
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record);
 // Appends one record after the last whole one; a failed append leaves the
 // file as it was.

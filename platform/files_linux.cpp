@@ -184,19 +184,11 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
 // writer killed before its rename left in the directory. A writer holds a
 // lock on its temporary file from before it has a name until it is renamed,
 // so one that can be locked has nobody writing it.
-void RemoveStaleTemporaries(int dirFd, const std::string& name) {
-  const int listFd = dup(dirFd);
-  if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return;
-  }
-  rewinddir(dir);
+void RemoveStaleTemporaries(DIR* dir, const std::string& name) {
+  const int dirFd = dirfd(dir);
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir))
     if (IsTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
-  closedir(dir);
   for (const std::string& entry : stale) {
     UniqueFd fd(openat(dirFd, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat held{}, named{};
@@ -207,6 +199,13 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
         named.st_dev == held.st_dev && named.st_ino == held.st_ino)
       unlinkat(dirFd, entry.c_str(), 0);
   }
+}
+
+void RemoveStaleTemporaries(const std::string& directory, const std::string& name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  RemoveStaleTemporaries(dir, name);
+  closedir(dir);
 }
 
 std::string TemporaryName(const std::string& name) {
@@ -382,7 +381,7 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // No directory to make the file in: DOS called that "path not found".
   if (!dir) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
-  RemoveStaleTemporaries(dir.Get(), name);
+  RemoveStaleTemporaries(directory, name);
 
   TemporaryFile temporary;
   if (!MakeTemporary(dir.Get(), name, temporary))
@@ -443,8 +442,7 @@ int SetAsideFile(const std::string& path, const std::string& suffix) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& directory) {
-  UniqueFd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) RemoveStaleTemporaries(dir.Get(), "");
+  RemoveStaleTemporaries(directory, "");
 }
 
 int SetArchiveOnly(const std::string& path) {
@@ -528,7 +526,20 @@ bool WriteAllAt(int fd, const std::string& data, off_t offset) {
 
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) {
   off_t offset = static_cast<off_t>(index * static_cast<int64_t>(file.recordSize));
-  if (!WriteAllAt(file.fd, record, offset)) return DosErrorFromErrno(errno, true);
+  // The record as it was, so that a write that stops half-way (a full disk)
+  // leaves the old record, not half of each.
+  std::string old(record.size(), '\0');
+  ssize_t got = 0;
+  do got = pread(file.fd, old.data(), old.size(), offset);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return kDosReadError;
+  old.resize(static_cast<size_t>(got));
+  if (!WriteAllAt(file.fd, record, offset)) {
+    const int code = DosErrorFromErrno(errno, true);
+    const bool restored = WriteAllAt(file.fd, old, offset);
+    static_cast<void>(restored);
+    return code;
+  }
   return kDosOk;
 }
 
