@@ -12,10 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <random>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -255,6 +258,71 @@ TEST(FileFaults, AKillAfterEachOperationOfTheCallsEnd) {
 TEST(FileFaults, AKillAfterEachOperationWithoutUnnamedFiles) {
   SKIP_WITHOUT_FAKETIME();
   SweepTheCallsEnd({.kill = true, .noTmpfile = true});
+}
+
+// Kills at random operations of the closing sequence, the unnamed files
+// there or not: the files torn, the temporary files the next call still
+// finds, and those it cleared. TALVO_KILL_RUNS sets the number of kills
+// (scripts/kill_test.sh runs 300), TALVO_KILL_SEED the random choice.
+TEST(FileFaults, RandomKillsInTheClosingSequenceTearNothingAndLeaveNothing) {
+  SKIP_WITHOUT_FAKETIME();
+  auto setting = [](const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
+  };
+  const long runs = setting("TALVO_KILL_RUNS", 12);
+  std::mt19937 random(static_cast<unsigned>(setting("TALVO_KILL_SEED", 1)));
+  const Reference withTmpfile = Measure({});
+  const Reference withoutTmpfile = Measure({.noTmpfile = true});
+  struct Plan {
+    long at;
+    bool noTmpfile;
+  };
+  std::vector<Plan> plans;
+  for (long k = 0; k < runs; ++k) {
+    const bool noTmpfile = random() % 2 == 1;
+    const long operations = (noTmpfile ? withoutTmpfile : withTmpfile).operations;
+    plans.push_back({1 + static_cast<long>(random() % static_cast<unsigned long>(operations)),
+                     noTmpfile});
+  }
+  std::mutex mutex;
+  long torn = 0, leftBehind = 0, cleared = 0, killed = 0;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (size_t k; (k = next++) < plans.size();) {
+        const Plan plan = plans[k];
+        const Reference& reference = plan.noTmpfile ? withoutTmpfile : withTmpfile;
+        Install install;
+        PrepareDoorDirectory(install);
+        const Outcome outcome =
+            EndACall(install, {.at = plan.at, .kill = true, .noTmpfile = plan.noTmpfile});
+        long tornHere = 0;
+        for (const auto& [name, bytes] : DataFiles(install))
+          if (bytes != reference.before.at(name) && bytes != reference.after.at(name)) {
+            ++tornHere;
+            ADD_FAILURE() << name << " torn by a kill after operation " << plan.at;
+          }
+        const long beforeNext = static_cast<long>(Unexpected(install).size());
+        Call call(install, kWednesday);
+        PlayShortCall(call, {});
+        const long afterNext = static_cast<long>(Unexpected(install).size());
+        EXPECT_EQ(afterNext, 0) << "after a kill after operation " << plan.at;
+        const std::lock_guard<std::mutex> hold(mutex);
+        killed += outcome.exitCode == 128 + SIGKILL ? 1 : 0;
+        torn += tornHere;
+        leftBehind += afterNext;
+        cleared += beforeNext - afterNext;
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+  std::printf("random kills: %ld of %ld runs; torn files: %ld; files left behind: %ld "
+              "(temporary files a kill left and the next call cleared: %ld)\n",
+              killed, runs, torn, leftBehind, cleared);
+  EXPECT_EQ(killed, runs);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(leftBehind, 0);
 }
 
 }  // namespace
