@@ -44,9 +44,11 @@ int ReadWholeFile(const std::string& path, std::string& contents);
 // nothing). Temporary files that a killed writer left are removed first.
 int ReplaceFile(const std::string& path, const std::string& contents);
 
-// Deletes the file (whatever the case of its name); of a symbolic link, the
-// file it points at.
+// Deletes the file (whatever the case of its name); a symbolic link itself.
 int DeleteFile(const std::string& path);
+// The same, but of a symbolic link the file it points at goes and the link
+// stays, so that the next replace makes the file anew where it points.
+int DeleteFileThroughLinks(const std::string& path);
 
 // Renames the file (the target of a link) to its name with the suffix
 // added, replacing a file set aside before.

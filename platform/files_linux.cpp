@@ -418,11 +418,9 @@ int ReplaceFile(const std::string& path, const std::string& contents) {
   return ReplaceRegularFile(target, &old, contents);
 }
 
-int DeleteFile(const std::string& path) {
-  // A link stays: the file it points at goes, so that the next write makes
-  // it anew where the link points.
-  std::string actual = ResolveFileName(path);
-  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
+namespace {
+
+int DeleteName(const std::string& actual) {
   // A file without write permission is read-only, and DOS refuses to delete
   // a read-only file.
   struct stat info{};
@@ -431,6 +429,16 @@ int DeleteFile(const std::string& path) {
     return kDosAccessDenied;
   if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
   return kDosOk;
+}
+
+}  // namespace
+
+int DeleteFile(const std::string& path) { return DeleteName(ResolveFileName(path)); }
+
+int DeleteFileThroughLinks(const std::string& path) {
+  std::string actual = ResolveFileName(path);
+  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
+  return DeleteName(actual);
 }
 
 int SetAsideFile(const std::string& path, const std::string& suffix) {

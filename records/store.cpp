@@ -48,8 +48,10 @@ void ReplaceWhole(const std::string& name, const std::string& contents) {
   if (WritesAllowed()) CheckFile(platform::ReplaceFile(name, contents));
 }
 
+// A file that is a link goes where the link points, and the link stays for
+// the file made anew.
 void DeleteIfThere(const std::string& name) {
-  if (WritesAllowed() && Exists(name)) CheckFile(platform::DeleteFile(name));
+  if (WritesAllowed() && Exists(name)) CheckFile(platform::DeleteFileThroughLinks(name));
 }
 
 // A file's contents, the file made with `initial` first when it is missing

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "records/store.h"
 #include "support/data_dir.h"
 
 namespace {
@@ -111,18 +112,27 @@ TEST_F(ReplaceFile, ALinkKeepsPointingAtTheNewContents) {
   EXPECT_TRUE(fs::is_symlink("poker.asc"));
   EXPECT_EQ(Read("display/poker.ans"), "this week");
   EXPECT_EQ(Read("display/poker.asc"), "plain");
-  // Deleting goes through the link too: the next write makes it anew there.
-  EXPECT_EQ(platform::DeleteFile("poker.ans"), platform::kDosOk);
+  // The week's start deletes through the link: the next write makes the
+  // file anew there.
+  store::DeleteBulletin("poker.ans");
   EXPECT_TRUE(fs::is_symlink("poker.ans"));
   EXPECT_FALSE(fs::exists("display/poker.ans"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"display", "poker.ans", "poker.asc"}));
+  EXPECT_EQ(platform::ReplaceFile("poker.ans", "next week"), platform::kDosOk);
+  EXPECT_EQ(Read("display/poker.ans"), "next week");
+  // A plain delete takes the link itself (the one-shot UTILITY.GO).
+  EXPECT_EQ(platform::DeleteFile("poker.asc"), platform::kDosOk);
+  EXPECT_FALSE(fs::is_symlink("poker.asc"));
+  EXPECT_EQ(Read("display/poker.asc"), "plain");
 }
 
 TEST_F(ReplaceFile, KeepsTheModeAndOwnerAndANewFileHasTheUmasks) {
   Write("TopTen.dat", "old");
   ASSERT_EQ(chmod("TopTen.dat", 0604), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown("TopTen.dat", 1234, 5678), 0);
+  if (root) {
+    ASSERT_EQ(chown("TopTen.dat", 1234, 5678), 0);
+  }
   EXPECT_EQ(platform::ReplaceFile("TopTen.dat", "new"), platform::kDosOk);
   struct stat info{};
   ASSERT_EQ(stat("TopTen.dat", &info), 0);
