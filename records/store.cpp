@@ -182,8 +182,11 @@ void CreatePlayerFileIfMissing() {
   if (!WritesAllowed()) return;
   // A file without one whole record has lost its first record too: it
   // starts anew.
-  bool torn = false;
-  if (!ReadWholeRecords(torn).empty()) return;
+  int64_t records = 0;
+  WithPlayerFile([&](platform::RecordFile& file) {
+    return platform::RecordFileCount(file, records);
+  });
+  if (records > 0) return;
   platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) +
                      " holds no whole record; it is started anew.");
   ReplaceWhole(kPlayerFileName, SentinelPlayerRecord());
