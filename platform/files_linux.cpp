@@ -405,16 +405,21 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
 }  // namespace
 
 int ReplaceFile(const std::string& path, const std::string& contents) {
-  // A link keeps pointing at the file: its target is what is replaced.
   std::string target = ResolveFileName(path);
-  if (!FollowLinks(target)) return DosErrorFromErrno(errno, true);
   struct stat old{};
+  // What is no file (reached through links too, /proc's among them) is
+  // written as it is.
+  if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
+    return WriteInPlace(target, old, contents);
+  }
+  // A link keeps pointing at the file: its target is what is replaced.
+  if (!FollowLinks(target)) return DosErrorFromErrno(errno, true);
   if (stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) return DosErrorFromErrno(errno, true);
     return ReplaceRegularFile(target, nullptr, contents);
   }
-  if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
-  if (!S_ISREG(old.st_mode)) return WriteInPlace(target, old, contents);
+  if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
   return ReplaceRegularFile(target, &old, contents);
 }
 
