@@ -68,8 +68,9 @@ std::string ReadOrCreate(const std::string& name, const std::string& initial) {
 // newest damaged copy) and reported, and the caller goes on as if it were
 // missing; while nothing may be written it stays where it is.
 void SetAsideDamaged(const std::string& name) {
-  platform::WarnLine("Talvo Poker: " + name + " cannot be read; it is kept as " + name +
-                     ".bad and started anew.");
+  const std::string actual = platform::ResolveFileName(name);
+  platform::WarnLine("Talvo Poker: " + actual + " cannot be read; it is kept as " + actual +
+                     kDamagedSuffix + " and started anew.");
   if (WritesAllowed()) CheckFile(platform::SetAsideFile(name, kDamagedSuffix));
 }
 

@@ -223,6 +223,7 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
 void SweepTheCallsEnd(const Fault& mode) {
   const Reference reference = Measure(mode);
   ASSERT_GT(reference.operations, 10);
+  std::printf("the call's end counts %ld file operations\n", reference.operations);
   // The call's end does write every data file it may write.
   for (const char* name : {"poker.dat", "TopTen.dat", "Hscore.dat", "poker.ans", "poker.asc"})
     EXPECT_NE(reference.before.at(name), reference.after.at(name)) << name;
