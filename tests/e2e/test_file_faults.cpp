@@ -203,12 +203,13 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
       (counted ? " (" + outcome.operations[static_cast<size_t>(n - 1)] + ")" : std::string());
   SCOPED_TRACE(what);
   ASSERT_TRUE(counted) << outcome.errors;
-  if (mode.kill)
+  if (mode.kill) {
     EXPECT_EQ(outcome.exitCode, 128 + SIGKILL);
-  else
+  } else {
     EXPECT_TRUE(ExitCodeFits(outcome.operations[static_cast<size_t>(n - 1)], outcome))
         << "exit code " << outcome.exitCode.value_or(-1) << "\n"
         << outcome.errors;
+  }
   ExpectOldOrNew(reference, DataFiles(install), what);
   if (!mode.kill) EXPECT_EQ(Unexpected(install), std::set<std::string>{});
 
