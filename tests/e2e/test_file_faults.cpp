@@ -211,7 +211,9 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
         << outcome.errors;
   }
   ExpectOldOrNew(reference, DataFiles(install), what);
-  if (!mode.kill) EXPECT_EQ(Unexpected(install), std::set<std::string>{});
+  if (!mode.kill) {
+    EXPECT_EQ(Unexpected(install), std::set<std::string>{});
+  }
 
   // The next call goes through, and clears what a killed one left.
   Call next(install, kWednesday);
