@@ -1,13 +1,23 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -117,43 +127,305 @@ int ReadWholeFile(const std::string& path, std::string& contents) {
   return kDosOk;
 }
 
-int ReplaceFile(const std::string& path, const std::string& contents) {
-  std::string actual = ResolveFileName(path);
-  std::string directory, name;
-  SplitPath(actual, directory, name);
-  std::string temporary = directory + "." + name + ".tmpXXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  // No directory to make the file in: DOS called that "path not found".
-  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
-  struct stat old{};
-  mode_t mode = 0644;
-  if (stat(actual.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  fchmod(fd, mode);
-  bool ok = WriteAll(fd, contents) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+namespace {
+
+// Symbolic links followed before a name counts as a loop, as the kernel does.
+constexpr int kMaxLinks = 40;
+// How long a bulletin pipe's reader may keep the door waiting.
+constexpr int kPipeWaitMs = 5000;
+// The temporary file of NAME is ".NAME.tmp" and six letters or digits.
+constexpr char kTemporaryInfix[] = ".tmp";
+constexpr size_t kTemporarySuffix = 6;
+
+// The name a path stands for in the end: its symbolic links followed, a
+// dangling one to the name it points at. False (errno set) on a loop or an
+// unreadable link.
+bool FollowLinks(std::string& path) {
+  for (int links = 0;; ++links) {
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (links == kMaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      std::string directory, name;
+      SplitPath(path, directory, name);
+      target = directory + target;
+    }
+    path = target;
   }
-  if (ok && rename(temporary.c_str(), actual.c_str()) != 0) {
-    ok = false;
-    error = errno;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const size_t tail = sizeof kTemporaryInfix - 1 + kTemporarySuffix;
+  if (entry.size() < 1 + tail + 1 || entry[0] != '.') return false;
+  const std::string base = entry.substr(1, entry.size() - 1 - tail);
+  if (!name.empty() && strcasecmp(base.c_str(), name.c_str()) != 0) return false;
+  if (entry.compare(entry.size() - tail, sizeof kTemporaryInfix - 1, kTemporaryInfix) != 0)
+    return false;
+  for (size_t i = entry.size() - kTemporarySuffix; i < entry.size(); ++i)
+    if (!isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
+// Removes the temporary files of `name` (of every name when empty) that a
+// writer killed before its rename left in the directory. A writer holds a
+// lock on its temporary file from before it has a name until it is renamed,
+// so one that can be locked has nobody writing it.
+void RemoveStaleTemporaries(DIR* dir, const std::string& name) {
+  const int dirFd = dirfd(dir);
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir))
+    if (IsTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  for (const std::string& entry : stale) {
+    UniqueFd fd(openat(dirFd, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat held{}, named{};
+    if (!fd || fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the file that was locked, not a new one of the same name.
+    if (fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      unlinkat(dirFd, entry.c_str(), 0);
   }
-  if (!ok) {
-    unlink(temporary.c_str());
-    return DosErrorFromErrno(error, true);
+}
+
+void RemoveStaleTemporaries(const std::string& directory, const std::string& name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  RemoveStaleTemporaries(dir, name);
+  closedir(dir);
+}
+
+std::string TemporaryName(const std::string& name) {
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kTemporarySuffix] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // No entropy yet: the time and the process make the name, and a name
+    // taken is tried again.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(getpid()) << 32 ^
+                    static_cast<uint64_t>(now.tv_sec);
+    for (unsigned char& byte : random) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
   }
-  int dirFd = open(directory.empty() ? "." : directory.c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+  std::string suffix;
+  for (unsigned char byte : random) suffix += kLetters[byte % (sizeof kLetters - 1)];
+  return "." + name + kTemporaryInfix + suffix;
+}
+
+// A new file's contents on the way to their place.
+struct TemporaryFile {
+  UniqueFd fd;
+  // Its name in the directory; empty while it has none (O_TMPFILE).
+  std::string name;
+  int dirFd = -1;
+
+  ~TemporaryFile() {
+    if (!name.empty()) unlinkat(dirFd, name.c_str(), 0);
   }
+};
+
+// An unnamed file in the directory where the file system makes one, else a
+// named one; false with errno set.
+bool MakeTemporary(int dirFd, const std::string& name, TemporaryFile& temporary) {
+  temporary.dirFd = dirFd;
+  temporary.fd.Reset(openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (temporary.fd) {
+    flock(temporary.fd.Get(), LOCK_EX | LOCK_NB);
+    return true;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryName(name);
+    temporary.fd.Reset(
+        openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (temporary.fd) {
+      temporary.name = candidate;
+      flock(temporary.fd.Get(), LOCK_EX | LOCK_NB);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Gives the unnamed file a temporary name, so that it can be renamed over
+// the old one (a link cannot replace a file).
+bool NameTemporary(TemporaryFile& temporary, const std::string& name) {
+  if (!temporary.name.empty()) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryName(name);
+    int result = linkat(AT_FDCWD, self.c_str(), temporary.dirFd, candidate.c_str(),
+                        AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself is linked (where that is allowed).
+    if (result != 0 && errno == ENOENT)
+      result = linkat(temporary.fd.Get(), "", temporary.dirFd, candidate.c_str(), AT_EMPTY_PATH);
+    if (result == 0) {
+      temporary.name = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The owner and group of the file replaced, as far as this process may give
+// them; only a failure other than lacking the right is an error.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat now{};
+  if (fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  if (errno != EPERM) return false;
+  if (now.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 ||
+      errno == EPERM)
+    return true;
+  return false;
+}
+
+// Writes all of data to a descriptor that may refuse to wait (a pipe opened
+// without blocking): it waits for room up to kPipeWaitMs at a time.
+bool WriteAllWaiting(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd wait{fd, POLLOUT, 0};
+      const int ready = poll(&wait, 1, kPipeWaitMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) errno = EAGAIN;
+      if (ready <= 0 || (wait.revents & POLLOUT) == 0) return false;
+      continue;
+    }
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A local socket listening at the path gets the contents as a stream (or
+// one datagram); nobody listening is nobody to tell.
+int WriteToSocket(const std::string& path, const std::string& contents) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return kDosPathNotFound;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  for (int type : {SOCK_STREAM, SOCK_DGRAM, SOCK_SEQPACKET}) {
+    UniqueFd fd(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
+    if (!fd) return DosErrorFromErrno(errno, true);
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (errno == EPROTOTYPE) continue;
+      if (errno == ECONNREFUSED || errno == ENOENT) return kDosOk;
+      return DosErrorFromErrno(errno, true);
+    }
+    size_t done = 0;
+    while (done < contents.size()) {
+      const ssize_t n = send(fd.Get(), contents.data() + done, contents.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return DosErrorFromErrno(errno, true);
+      done += static_cast<size_t>(n);
+    }
+    return kDosOk;
+  }
+  return kDosWriteError;
+}
+
+// A device, pipe or socket at the path: written as it is, never replaced.
+int WriteInPlace(const std::string& path, const struct stat& info, const std::string& contents) {
+  if (S_ISSOCK(info.st_mode)) return WriteToSocket(path, contents);
+  // Opening a pipe without a reader would wait for one for ever: it is
+  // opened without waiting, and a pipe nobody reads gets nothing.
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENXIO && S_ISFIFO(info.st_mode)) return kDosOk;
+    return DosErrorFromErrno(errno, true);
+  }
+  if (!S_ISFIFO(info.st_mode)) {
+    const int flags = fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  if (!WriteAllWaiting(fd.Get(), contents)) return DosErrorFromErrno(errno, true);
+  // Devices and pipes have nothing to sync.
+  if (fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS)
+    return DosErrorFromErrno(errno, true);
+  if (close(fd.Release()) != 0) return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
-int DeleteFile(const std::string& path) {
-  std::string actual = ResolveFileName(path);
+// The file at `target` (no link) replaced by a new one with the contents,
+// made beside it and renamed over it.
+int ReplaceRegularFile(const std::string& target, const struct stat* old,
+                       const std::string& contents) {
+  std::string directory, name;
+  SplitPath(target, directory, name);
+  UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // No directory to make the file in: DOS called that "path not found".
+  if (!dir) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  RemoveStaleTemporaries(directory, name);
+
+  TemporaryFile temporary;
+  if (!MakeTemporary(dir.Get(), name, temporary))
+    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  const int fd = temporary.fd.Get();
+  // The owner first: a change of owner may clear mode bits.
+  if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
+  const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
+  if (fchmod(fd, mode) != 0) return DosErrorFromErrno(errno, true);
+  if (!WriteAll(fd, contents) || fsync(fd) != 0) return DosErrorFromErrno(errno, true);
+  if (!NameTemporary(temporary, name)) return DosErrorFromErrno(errno, true);
+  if (renameat(dir.Get(), temporary.name.c_str(), dir.Get(), name.c_str()) != 0)
+    return DosErrorFromErrno(errno, true);
+  temporary.name.clear();
+  // The rename is on the disk only once the directory is.
+  if (fsync(dir.Get()) != 0 && errno != EINVAL) return DosErrorFromErrno(errno, true);
+  if (close(temporary.fd.Release()) != 0) return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& path, const std::string& contents) {
+  std::string target = ResolveFileName(path);
+  struct stat old{};
+  // What is no file (reached through links too, /proc's among them) is
+  // written as it is.
+  if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
+    return WriteInPlace(target, old, contents);
+  }
+  // A link keeps pointing at the file: its target is what is replaced.
+  if (!FollowLinks(target)) return DosErrorFromErrno(errno, true);
+  if (stat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return DosErrorFromErrno(errno, true);
+    return ReplaceRegularFile(target, nullptr, contents);
+  }
+  if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
+  return ReplaceRegularFile(target, &old, contents);
+}
+
+namespace {
+
+int DeleteName(const std::string& actual) {
   // A file without write permission is read-only, and DOS refuses to delete
   // a read-only file.
   struct stat info{};
@@ -162,6 +434,28 @@ int DeleteFile(const std::string& path) {
     return kDosAccessDenied;
   if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
   return kDosOk;
+}
+
+}  // namespace
+
+int DeleteFile(const std::string& path) { return DeleteName(ResolveFileName(path)); }
+
+int DeleteFileThroughLinks(const std::string& path) {
+  std::string actual = ResolveFileName(path);
+  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
+  return DeleteName(actual);
+}
+
+int SetAsideFile(const std::string& path, const std::string& suffix) {
+  std::string actual = ResolveFileName(path);
+  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
+  if (rename(actual.c_str(), (actual + suffix).c_str()) != 0)
+    return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& directory) {
+  RemoveStaleTemporaries(directory, "");
 }
 
 int SetArchiveOnly(const std::string& path) {
@@ -245,7 +539,20 @@ bool WriteAllAt(int fd, const std::string& data, off_t offset) {
 
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) {
   off_t offset = static_cast<off_t>(index * static_cast<int64_t>(file.recordSize));
-  if (!WriteAllAt(file.fd, record, offset)) return DosErrorFromErrno(errno, true);
+  // The record as it was, so that a write that stops half-way (a full disk)
+  // leaves the old record, not half of each.
+  std::string old(record.size(), '\0');
+  ssize_t got = 0;
+  do got = pread(file.fd, old.data(), old.size(), offset);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return kDosReadError;
+  old.resize(static_cast<size_t>(got));
+  if (!WriteAllAt(file.fd, record, offset)) {
+    const int code = DosErrorFromErrno(errno, true);
+    const bool restored = WriteAllAt(file.fd, old, offset);
+    static_cast<void>(restored);
+    return code;
+  }
   return kDosOk;
 }
 

@@ -12,6 +12,14 @@ using Money = int64_t;
 // player starts with.
 constexpr Money kWeeklyCash = 1000;
 
+// No game reaches amounts beyond these: a bank account or score outside them
+// is damaged data. Far from the ends of Money, so that a call's wins and
+// losses on any amount inside cannot overflow.
+constexpr Money kMoneyLimit = 1'000'000'000'000'000;
+constexpr bool MoneyInRange(Money amount) {
+  return amount >= -kMoneyLimit && amount <= kMoneyLimit;
+}
+
 // The 23-character scientific text of an amount in the score files.
 std::string ScoreText(Money amount);
 // The amount a score file line holds: a decimal number (plain or with an

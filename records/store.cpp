@@ -17,6 +17,7 @@ namespace {
 
 // The game's files are in the current directory: the door's.
 const char* const kDoorDirectory = ".";
+const char* const kDamagedSuffix = ".bad";
 
 struct LockState {
   platform::DirectoryLock lock;
@@ -47,8 +48,10 @@ void ReplaceWhole(const std::string& name, const std::string& contents) {
   if (WritesAllowed()) CheckFile(platform::ReplaceFile(name, contents));
 }
 
+// A file that is a link goes where the link points, and the link stays for
+// the file made anew.
 void DeleteIfThere(const std::string& name) {
-  if (WritesAllowed() && Exists(name)) CheckFile(platform::DeleteFile(name));
+  if (WritesAllowed() && Exists(name)) CheckFile(platform::DeleteFileThroughLinks(name));
 }
 
 // A file's contents, the file made with `initial` first when it is missing
@@ -59,6 +62,27 @@ std::string ReadOrCreate(const std::string& name, const std::string& initial) {
     ReplaceWhole(name, initial);
   }
   return ReadWhole(name);
+}
+
+// A file that cannot be read as its format says: it is kept as NAME.bad (the
+// newest damaged copy) and reported, and the caller goes on as if it were
+// missing; while nothing may be written it stays where it is.
+void SetAsideDamaged(const std::string& name) {
+  const std::string actual = platform::ResolveFileName(name);
+  platform::WarnLine("Talvo Poker: " + actual + " cannot be read; it is kept as " + actual +
+                     kDamagedSuffix + " and started anew.");
+  if (WritesAllowed()) CheckFile(platform::SetAsideFile(name, kDamagedSuffix));
+}
+
+// A score or top-hand file parsed, made with `initial` first when missing;
+// one that does not parse is set aside and made anew.
+template <typename Parse>
+void ReadParsed(const std::string& name, const std::string& initial, Parse parse) {
+  if (parse(ReadOrCreate(name, initial))) return;
+  SetAsideDamaged(name);
+  // What a new file holds always parses.
+  if (!parse(WritesAllowed() ? ReadOrCreate(name, initial) : initial))
+    EndWithFileError(platform::kDosInvalidNumber);
 }
 
 // Runs one operation on poker.dat opened in place; the file is closed
@@ -81,6 +105,8 @@ Transaction::Transaction() {
   std::string reason;
   switch (state.lock.Acquire(kDoorDirectory, kLockWaitMs, reason)) {
     case platform::LockResult::kHeld:
+      // Nobody else writes now: what a killed node left half made goes.
+      platform::RemoveStaleTemporaryFiles(kDoorDirectory);
       break;
     case platform::LockResult::kBusy:
       state.writesHeld = true;
@@ -117,19 +143,67 @@ bool ReadSettings(GameSettingsRecord& settings) {
   return true;
 }
 
+namespace {
+
+// poker.dat's whole records; `torn` tells whether a partial one followed.
+std::string ReadWholeRecords(bool& torn) {
+  std::string contents;
+  WithPlayerFile([&](platform::RecordFile& file) {
+    return platform::RecordFileReadAll(file, contents);
+  });
+  torn = contents.size() % kPlayerRecordSize != 0;
+  contents.resize(contents.size() - contents.size() % kPlayerRecordSize);
+  return contents;
+}
+
+// Cash beyond the range of any game is a damaged record's: it reads as the
+// week's cash, so that no win or loss can run past the range of Money.
+void CheckCash(std::string& contents) {
+  PlayerRecord record;
+  for (size_t at = 0; at < contents.size(); at += kPlayerRecordSize) {
+    DecodePlayerRecordAt(contents.data() + at, record);
+    if (MoneyInRange(record.Cash)) continue;
+    platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
+                       std::to_string(at / kPlayerRecordSize) + " (" + record.Name +
+                       ") holds cash of " + std::to_string(record.Cash) +
+                       "; it counts as " + std::to_string(kWeeklyCash) + ".");
+    record.Cash = kWeeklyCash;
+    StorePlayerRecordAt(record, contents.data() + at);
+  }
+}
+
+}  // namespace
+
 void CreatePlayerFileIfMissing() {
   const Transaction transaction;
-  if (!Exists(kPlayerFileName)) ReplaceWhole(kPlayerFileName, SentinelPlayerRecord());
+  if (!Exists(kPlayerFileName)) {
+    ReplaceWhole(kPlayerFileName, SentinelPlayerRecord());
+    return;
+  }
+  if (!WritesAllowed()) return;
+  // A file without one whole record has lost its first record too: it
+  // starts anew.
+  int64_t records = 0;
+  WithPlayerFile([&](platform::RecordFile& file) {
+    return platform::RecordFileCount(file, records);
+  });
+  if (records > 0) return;
+  platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) +
+                     " holds no whole record; it is started anew.");
+  ReplaceWhole(kPlayerFileName, SentinelPlayerRecord());
 }
 
 std::string ReadPlayerFile() {
   const Transaction transaction;
   // While nothing may be written a missing file is the new one it would be.
   if (!WritesAllowed() && !Exists(kPlayerFileName)) return SentinelPlayerRecord();
-  std::string contents;
-  WithPlayerFile([&](platform::RecordFile& file) {
-    return platform::RecordFileReadAll(file, contents);
-  });
+  bool torn = false;
+  std::string contents = ReadWholeRecords(torn);
+  if (torn)
+    platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) +
+                       " ends in a partial record; the next record is written in its place.");
+  if (contents.empty()) return SentinelPlayerRecord();
+  CheckCash(contents);
   return contents;
 }
 
@@ -194,8 +268,8 @@ bool TopTenExists() {
 TopTenList ReadTopTen() {
   const Transaction transaction;
   TopTenList list;
-  if (!ParseTopTen(ReadOrCreate(kTopTenFileName, NewTopTenContents()), list))
-    EndWithFileError(platform::kDosInvalidNumber);
+  ReadParsed(kTopTenFileName, NewTopTenContents(),
+             [&](const std::string& contents) { return ParseTopTen(contents, list); });
   return list;
 }
 
@@ -222,8 +296,8 @@ void WriteHighScore(const HighScore& high) {
 TopHandRecord ReadTopHand(int weekdayNumber) {
   const Transaction transaction;
   TopHandRecord hand;
-  if (!ParseTopHand(ReadOrCreate(TopHandFileName(weekdayNumber), ""), hand))
-    EndWithFileError(platform::kDosInvalidNumber);
+  ReadParsed(TopHandFileName(weekdayNumber), "",
+             [&](const std::string& contents) { return ParseTopHand(contents, hand); });
   return hand;
 }
 

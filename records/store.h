@@ -46,9 +46,12 @@ void CheckFile(int code);
 // Sysop.cfg: false (settings untouched) when there is none.
 bool ReadSettings(GameSettingsRecord& settings);
 
-// poker.dat, made with its first record when there is none.
+// poker.dat, made with its first record when there is none or when it holds
+// no whole record.
 void CreatePlayerFileIfMissing();
-// poker.dat's bytes, whole records and any partial last one.
+// poker.dat's whole records (a partial last one is left out, and the next
+// append takes its place); a record's cash beyond the range of MoneyInRange
+// is damaged and reads as the week's cash.
 std::string ReadPlayerFile();
 // Appends a record after the last whole one.
 void AppendPlayer(const PlayerRecord& record);
@@ -66,8 +69,9 @@ bool ReadResetMarker(std::string& line);
 void WriteResetMarker(const std::string& contents);
 
 bool TopTenExists();
-// TopTen.dat, made as a new week's list first when there is none; an
-// amount that is no number ends the program with the invalid-number error.
+// TopTen.dat, made as a new week's list first when there is none. A file
+// whose amount is no number is set aside as TopTen.dat.bad, reported on
+// standard error, and the list starts anew.
 TopTenList ReadTopTen();
 void WriteTopTen(const TopTenList& list);
 void DeleteTopTen();
@@ -77,8 +81,8 @@ HighScore ReadHighScore();
 void WriteHighScore(const HighScore& high);
 
 // The top-hand file of a weekday (1 .. 7), made empty first when there is
-// none; a payoff that is no number ends the program with the
-// invalid-number error.
+// none; one whose payoff is no number is set aside as N.dat.bad, reported,
+// and made empty.
 TopHandRecord ReadTopHand(int weekdayNumber);
 void WriteTopHand(int weekdayNumber, const TopHandRecord& hand);
 void DeleteTopHand(int weekdayNumber);

@@ -1,5 +1,7 @@
 #include "records/weekly_reset.h"
 
+#include "platform/diagnostics.h"
+#include "records/data_files.h"
 #include "records/money.h"
 #include "records/player.h"
 #include "records/store.h"
@@ -9,6 +11,17 @@ namespace {
 
 // Days back from each day of the week (0 Sunday) to the Monday of its week.
 constexpr int16_t kDaysSinceMonday[] = {6, 0, 1, 2, 3, 4, 5};
+
+// A marker that holds no date cannot tell when the last reset was: it
+// counts as this week's, rewritten with `monday`, and nobody's money goes.
+// False for a marker that holds a date.
+bool UnreadableMarkerRewritten(const std::string& line, const std::string& monday) {
+  if (DayNumber(line) >= 0) return false;
+  platform::WarnLine("Talvo Poker: " + std::string(kResetFileName) +
+                     " holds no date; this week's reset counts as done.");
+  store::WriteResetMarker(monday);
+  return true;
+}
 
 }  // namespace
 
@@ -47,6 +60,8 @@ void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& sett
   if (!store::ReadResetMarker(line)) {
     store::WriteResetMarker("");
     store::ReadResetMarker(line);
+  } else if (UnreadableMarkerRewritten(line, today)) {
+    return;
   }
   if (!MondayResetDue(today, line)) return;
   // reset.dat is rewritten first, so a reset that fails is not tried again
@@ -67,7 +82,8 @@ void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord
   signOn.ThisMonday = MondayOfWeek(today, now.dayOfWeek);
   if (std::string line; store::ReadResetMarker(line)) {
     signOn.WeeklyResetDone = false;
-    if (MidweekResetDue(signOn.ThisMonday, line)) {
+    if (!UnreadableMarkerRewritten(line, signOn.ThisMonday) &&
+        MidweekResetDue(signOn.ThisMonday, line)) {
       store::WriteResetMarker(signOn.ThisMonday);
       signOn.WeeklyResetDone = true;
       store::ResetPlayers(today, settings.PlaysPerDay);

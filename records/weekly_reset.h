@@ -23,7 +23,10 @@ std::string ResetPlayerRecords(std::string contents, const std::string& lastPlay
                                int16_t playsPerDay);
 
 // Monday's reset, once that day: reset.dat gets today's date, every player
-// the week's cash and plays, and the top ten and the bulletins go.
+// the week's cash and plays, and the top ten and the bulletins go. A
+// reset.dat that holds no date (damaged) counts as this week's reset done:
+// it is rewritten, reported on standard error, and nothing is reset; so on
+// the other days.
 void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& settings);
 // On the other days: a week without its reset (nobody played on Monday)
 // gets it now, counted from this week's Monday. Sets signOn's DayOfWeek,

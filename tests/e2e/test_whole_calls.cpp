@@ -890,8 +890,9 @@ TEST(WholeCall, CallerSeesEveryScreenAsTheSysopDoes) {
 }
 
 // ---------------------------------------------------------------------------
-// Damaged data files: the call goes on where the file can be read, and
-// ends with the error's code where it cannot; never a crash or a hang.
+// Damaged data files: the call goes on, a score or top-hand file that cannot
+// be read is set aside as NAME.bad and started anew, and standard error says
+// so; never a crash or a hang.
 
 TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
   SKIP_WITHOUT_FAKETIME();
@@ -917,11 +918,14 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
        }},
       {"poker.dat of 10 bytes",
        {{"poker.dat", "0123456789"}},
-       [](Call&) {},
-       100,
-       [](const Install& install, Call& call) {
-         EXPECT_EQ(install.Read("poker.dat"), "0123456789");
-         EXPECT_FALSE(call.Shown().RowContains(14, "Version 2.01")) << call.Shown().Dump();
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [&](const Install& install, Call& call) {
+         // No whole record, not even the first: the file starts anew.
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 1000, 1, 0});
+         EXPECT_NE(call.Errors().find("poker.dat holds no whole record"), std::string::npos)
+             << call.Errors();
        }},
       {"negative cash in the caller's record",
        {{"poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", -500, 2, 0})},
@@ -952,19 +956,18 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
        }},
       {"TopTen.dat with letters in an amount",
        {{"TopTen.dat", " \r\nabc\r\n"}},
-       [](Call& call) {
-         STEP(call, "the welcome screen", WelcomeShown, "\r");
-         STEP(call, "yesterday's top hand", YesterdayShown, "\r");
-         STEP(call, "the wager prompt", WagerPromptShown, "Q");
-         STEP(call, "the round box", RoundBoxShown, "N");
-       },
-       106,
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
        [&](const Install& install, Call& call) {
-         EXPECT_EQ(install.Read("TopTen.dat"), " \r\nabc\r\n");
-         // The player was saved before the list was read.
+         EXPECT_EQ(install.Read("TopTen.dat.bad"), " \r\nabc\r\n");
+         std::vector<std::pair<std::string, int64_t>> entries = {{kPlayer, 1000}};
+         while (entries.size() < 10) entries.emplace_back(" ", 0);
+         EXPECT_EQ(install.Read("TopTen.dat"), TopTenFile(entries));
          EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
                             Record{kPlayer, today, 1000, 1, 0});
-         EXPECT_FALSE(call.Shown().RowContains(15, "View Top Ten")) << call.Shown().Dump();
+         EXPECT_NE(call.Errors().find("TopTen.dat cannot be read; it is kept as TopTen.dat.bad"),
+                   std::string::npos)
+             << call.Errors();
        }},
       {"TopTen.dat of two lines",
        {{"TopTen.dat", "Old Timer\r\n" + ScoreText(99) + "\r\n"}},
@@ -979,13 +982,46 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
        }},
       {"a top hand with letters in the payoff",
        {{"2.dat", "Lucky Lou\r\nplenty\r\n1\r\n2\r\n3\r\n4\r\n5\r\n"}},
-       [](Call& call) { STEP(call, "the welcome screen", WelcomeShown, "\r"); },
-       106,
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
        [](const Install& install, Call& call) {
-         EXPECT_FALSE(call.Shown().RowContains(2, "Yesterday's Top  Hand")) << call.Shown().Dump();
-         // The record sign-on made, and nothing of the call.
-         EXPECT_EQ(install.Read("poker.dat"),
-                   kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 2, 0}));
+         // Yesterday had no top hand, as if the file were missing.
+         EXPECT_EQ(install.Read("2.dat.bad"), "Lucky Lou\r\nplenty\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+         EXPECT_EQ(install.Read("2.dat"), "");
+         EXPECT_NE(call.Errors().find("2.dat cannot be read"), std::string::npos) << call.Errors();
+       }},
+      {"reset.dat without a date in mid-week",
+       {{"reset.dat", "garbage!"},
+        {"poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", 5000, 2, 0})}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [&](const Install& install, Call& call) {
+         // This week's reset counts as done: nobody's money goes.
+         EXPECT_EQ(install.Read("reset.dat"), "01-05-26");
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 5000, 1, 0});
+         EXPECT_NE(call.Errors().find("reset.dat holds no date"), std::string::npos)
+             << call.Errors();
+       }},
+      {"an empty reset.dat in mid-week",
+       {{"reset.dat", ""},
+        {"poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", 5000, 2, 0})}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [&](const Install& install, Call&) {
+         EXPECT_EQ(install.Read("reset.dat"), "01-05-26");
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 5000, 1, 0});
+       }},
+      {"cash at the top of the 64-bit range",
+       {{"poker.dat", kSentinel + RecordBytes({kPlayer, "01/06/26", INT64_MAX - 5, 2, 0})}},
+       [](Call& call) { PlayShortCall(call, {}); },
+       0,
+       [&](const Install& install, Call& call) {
+         // Damaged: the record counts as holding the week's cash.
+         EXPECT_PLAYER_FILE(install, Record{"KOV", "", 0, 0, 0},
+                            Record{kPlayer, today, 1000, 1, 0});
+         EXPECT_NE(call.Errors().find("it counts as 1000"), std::string::npos) << call.Errors();
        }},
       {"Hscore.dat with letters in the amount",
        {{"Hscore.dat", "Someone\r\n01/01/26\r\nlots\r\n"}},

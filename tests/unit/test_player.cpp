@@ -252,10 +252,15 @@ TEST_F(PlayerFile, PartialLastRecordIsNoRecordAndTheNewCallerGoesInItsPlace) {
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + Rec("Jane Caller", "03/07/95", 1000, 2));
 }
 
-TEST_F(PlayerFile, FileWithoutAWholeRecordIsAReadError) {
+TEST_F(PlayerFile, FileWithoutAWholeRecordStartsAnew) {
+  WriteSettings("3");
   for (size_t size : {size_t{0}, kPlayerRecordSize - 1}) {
-    Write("poker.dat", std::string(size, '\0'));
-    EXPECT_EXIT(SignOnWithKeys("\r", 7), ::testing::ExitedWithCode(100), "") << size;
+    Write("poker.dat", std::string(size, '\x55'));
+    SignOnWithKeys("\r", 7);
+    EXPECT_TRUE(SignOnState.IsNewPlayer) << size;
+    EXPECT_EQ(Read("poker.dat"),
+              SentinelPlayerRecord() + Rec("Jane Caller", "03/07/95", 1000, 3))
+        << size;
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "door/caller_info.h"
 #include "door/com.h"
@@ -125,12 +127,20 @@ TEST_F(ScoreFiles, ShortAndOddTopTenFiles) {
   EXPECT_EQ(Describe(list), Describe(ListOf({{"Bob", 1200}, {"Ann", 950}, {"Cy", 0},
                                              {"", 0}, {"", 0}, {"", 0}, {"", 0},
                                              {"", 0}, {"", 0}, {"", 0}})));
-  EXPECT_EXIT(
-      {
-        Write("topten.dat", "Bob\r\n12x0\r\n");
-        store::ReadTopTen();
-      },
-      ::testing::ExitedWithCode(106), "");
+}
+
+// A list that is no list costs that file only: it is set aside as .bad,
+// replacing an older one, and the week's list starts anew.
+TEST_F(ScoreFiles, AnUnreadableTopTenIsSetAsideAndStartsAnew) {
+  Write("topten.dat.bad", "an older damaged list");
+  Write("topten.dat", "Bob\r\n12x0\r\n");
+  EXPECT_EQ(Describe(store::ReadTopTen()), Describe(ListOf({})));
+  EXPECT_EQ(Read("topten.dat.bad"), "Bob\r\n12x0\r\n");
+  EXPECT_EQ(Read("TopTen.dat"), NewTopTenContents());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TopTen.dat", "reset.dat", "topten.dat.bad"}));
 }
 
 TEST_F(ScoreFiles, HighScoreFirstEverCallShowsTheHolder) {

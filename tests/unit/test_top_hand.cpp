@@ -68,12 +68,14 @@ TEST_F(TopHand, ReadsTheSevenLines) {
   LoadTopHand();
   EXPECT_EQ(GameState.TopHandPayoff, 0);
 
-  EXPECT_EXIT(
-      {
-        Write("2.dat", "Jane\r\n$1,250\r\n");
-        LoadTopHand();
-      },
-      ::testing::ExitedWithCode(106), "");
+  // A payoff that is no number: the file is set aside and the day had no
+  // top hand.
+  Write("2.dat", "Jane\r\n$1,250\r\n");
+  LoadTopHand();
+  EXPECT_EQ(GameState.TopHandPayoff, 0);
+  EXPECT_EQ(GameState.TopHandName, "");
+  EXPECT_EQ(Read("2.dat.bad"), "Jane\r\n$1,250\r\n");
+  EXPECT_EQ(Read("2.dat"), "");
 }
 
 TEST_F(TopHand, SaveRewritesTodaysFileWhole) {

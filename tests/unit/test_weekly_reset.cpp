@@ -169,6 +169,26 @@ TEST_F(WeeklyReset, MissingResetDatOnAWeekdayIsCreatedWithoutAReset) {
   EXPECT_EQ(Read("poker.dat"), kPlayers);
 }
 
+// A marker without a date cannot say when the last reset was: it counts as
+// this week's, so that a damaged file never takes everybody's money.
+TEST_F(WeeklyReset, AResetDatWithoutADateCountsAsThisWeeksReset) {
+  for (const char* line : {"", "garbage!", "13/45/95", "\x1a"}) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    Write("reset.dat", line);
+    MondayResetOn(March(6), GameSettings);
+    EXPECT_EQ(Read("reset.dat"), "03/06/95");
+    EXPECT_EQ(Read("poker.dat"), kPlayers);
+    EXPECT_TRUE(ScoresAndBulletinsThere());
+
+    Write("reset.dat", line);
+    Midweek(8);
+    EXPECT_EQ(Read("reset.dat"), "03-06-95");
+    EXPECT_FALSE(SignOnState.WeeklyResetDone);
+    EXPECT_EQ(Read("poker.dat"), kPlayers);
+    EXPECT_TRUE(ScoresAndBulletinsThere());
+  }
+}
+
 TEST_F(WeeklyReset, MidweekCheckLeavesMondaysAlone) {
   Midweek(6);
   EXPECT_FALSE(fs::exists("reset.dat"));
