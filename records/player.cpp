@@ -72,6 +72,14 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes) {
   return record;
 }
 
+Money PlayerCashAt(const char* bytes) {
+  return static_cast<Money>(LoadLittleEndian(bytes + kCashAt, 8));
+}
+
+void StorePlayerCashAt(Money cash, char* bytes) {
+  StoreLittleEndian(bytes + kCashAt, 8, static_cast<uint64_t>(cash));
+}
+
 std::string SentinelPlayerRecord() {
   PlayerRecord sentinel;
   sentinel.Name = "KOV";

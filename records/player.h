@@ -32,6 +32,11 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes);
 void DecodePlayerRecordAt(const char* bytes, PlayerRecord& record);
 void StorePlayerRecordAt(const PlayerRecord& record, char* bytes);
 
+// The cash of the record at `bytes`, read without decoding the rest.
+Money PlayerCashAt(const char* bytes);
+// Sets it in place, leaving every other byte as it is.
+void StorePlayerCashAt(Money cash, char* bytes);
+
 // The record poker.dat starts with: "KOV" and every other byte 0.
 std::string SentinelPlayerRecord();
 

@@ -159,16 +159,16 @@ std::string ReadWholeRecords(bool& torn) {
 // Cash beyond the range of any game is a damaged record's: it reads as the
 // week's cash, so that no win or loss can run past the range of Money.
 void CheckCash(std::string& contents) {
-  PlayerRecord record;
-  for (size_t at = 0; at < contents.size(); at += kPlayerRecordSize) {
-    DecodePlayerRecordAt(contents.data() + at, record);
-    if (MoneyInRange(record.Cash)) continue;
+  for (size_t at = 0; at + kPlayerRecordSize <= contents.size(); at += kPlayerRecordSize) {
+    char* bytes = contents.data() + at;
+    const Money cash = PlayerCashAt(bytes);
+    if (MoneyInRange(cash)) continue;
+    const PlayerRecord record = DecodePlayerRecord(std::string(bytes, kPlayerRecordSize));
     platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
                        std::to_string(at / kPlayerRecordSize) + " (" + record.Name +
-                       ") holds cash of " + std::to_string(record.Cash) +
+                       ") holds cash of " + std::to_string(cash) +
                        "; it counts as " + std::to_string(kWeeklyCash) + ".");
-    record.Cash = kWeeklyCash;
-    StorePlayerRecordAt(record, contents.data() + at);
+    StorePlayerCashAt(kWeeklyCash, bytes);
   }
 }
 
