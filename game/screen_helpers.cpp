@@ -27,7 +27,7 @@ void ShowCash() {
 void DebitCash(Money amount) {
   SaveColor();
   DoorSetColor(14, 1);
-  GameState.Cash -= amount;
+  GameState.Cash = AddMoney(GameState.Cash, -amount);
   DoorGotoXY(35, kCashRow);
   DoorWrite(Spaces(35));
   DoorGotoXY(69, kCashRow);
@@ -35,7 +35,7 @@ void DebitCash(Money amount) {
 }
 
 void CreditCash(Money amount) {
-  GameState.Cash += amount;
+  GameState.Cash = AddMoney(GameState.Cash, amount);
   DoorGotoXY(35, kCashRow);
   DoorWrite(Spaces(35));
   DoorGotoXY(69, kCashRow);

@@ -19,6 +19,13 @@ constexpr Money kMoneyLimit = 1'000'000'000'000'000;
 constexpr bool MoneyInRange(Money amount) {
   return amount >= -kMoneyLimit && amount <= kMoneyLimit;
 }
+// A win or a loss on a bank account: the sum, held inside the limits, so
+// that no amount the game writes back is damaged.
+constexpr Money AddMoney(Money amount, Money change) {
+  Money sum = 0;
+  if (__builtin_add_overflow(amount, change, &sum)) return change < 0 ? -kMoneyLimit : kMoneyLimit;
+  return sum < -kMoneyLimit ? -kMoneyLimit : sum > kMoneyLimit ? kMoneyLimit : sum;
+}
 
 // The 23-character scientific text of an amount in the score files.
 std::string ScoreText(Money amount);

@@ -125,6 +125,21 @@ TEST(ReadScoreAmount, TakesWholeDecimalNumbersOnly) {
   }
 }
 
+// Wins and losses stay inside the limits however large the amounts.
+TEST(AddMoney, SaturatesAtTheLimitsNeverOverflows) {
+  struct Case {
+    Money amount, change, sum;
+  } cases[] = {
+      {1000, -250, 750},
+      {kMoneyLimit - 5, 10, kMoneyLimit},
+      {-kMoneyLimit + 5, -10, -kMoneyLimit},
+      {INT64_MAX, INT64_MAX, kMoneyLimit},
+      {INT64_MIN, INT64_MIN, -kMoneyLimit},
+      {INT64_MAX, INT64_MIN, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddMoney(c.amount, c.change), c.sum) << c.amount << " " << c.change;
+}
+
 TEST(FormatMoney, OddTextsGiveWhatTheStepsMakeOfThem) {
   struct Case {
     std::string text;
