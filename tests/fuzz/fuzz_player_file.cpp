@@ -47,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<uint8_t>(raw[kDateLengthAt]) <= 8)
       Check(written == raw, "a record written over its own bytes changed them");
 
-    // The search finds this record or an earlier one of the same name.
+    // The search finds this record or an earlier one of the same name (as
+    // names compare: without regard to letter case).
     const int64_t found = FindPlayerRecord(contents, 0, record.Name);
     Check(found >= 0 && found <= static_cast<int64_t>(i), "a record is not found by its name");
-    Check(DecodePlayerRecord(contents.substr(static_cast<size_t>(found) * kPlayerRecordSize,
-                                             kPlayerRecordSize))
-                  .Name == record.Name,
+    Check(SameName(DecodePlayerRecord(contents.substr(static_cast<size_t>(found) * kPlayerRecordSize,
+                                                      kPlayerRecordSize))
+                       .Name,
+                   record.Name),
           "the search found another name");
   }
   // A partial record at the end reads as if filled with zeros; a search
