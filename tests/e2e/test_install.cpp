@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/run_program.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -43,26 +44,11 @@ bool Available(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-struct Ran {
-  std::optional<int> code;
-  std::string out;
-  std::string err;
-};
+using Ran = e2e::Outcome;
 
 Ran RunInstalled(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workdir) {
-  harness::Options options;
-  options.program = program;
-  options.args = args;
-  options.workdir = workdir;
-  options.stdio = harness::Stdio::kLinePipes;
-  options.lineInputClosed = true;
-  harness::Process process(options);
-  Ran ran;
-  ran.code = process.WaitExit();
-  ran.out = process.LineOutput();
-  ran.err = process.ErrorOutput();
-  return ran;
+  return e2e::RunProgram(program, args, workdir);
 }
 
 const std::vector<std::string> kInstalledFiles = {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/probe.h"
+#include "tests/e2e/run_program.h"
 #include "tests/e2e/whole_call.h"
 
 namespace {
@@ -24,28 +25,8 @@ using e2e::Record;
 using e2e::RecordBytes;
 using e2e::kSentinel;
 
-// What a command did: its exit code, standard output and standard error.
-struct Outcome {
-  std::optional<int> code;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& workdir) {
-  harness::Options options;
-  options.program = program;
-  options.args = args;
-  options.workdir = workdir;
-  options.stdio = harness::Stdio::kLinePipes;
-  options.lineInputClosed = true;
-  harness::Process process(options);
-  Outcome run;
-  run.code = process.WaitExit();
-  run.out = process.LineOutput();
-  run.err = process.ErrorOutput();
-  return run;
-}
+using e2e::Outcome;
+using e2e::RunProgram;
 
 Outcome Util(const std::vector<std::string>& args, const std::string& workdir) {
   return RunProgram(POKERUTIL_PATH, args, workdir);
