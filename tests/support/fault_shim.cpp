@@ -148,30 +148,11 @@ char OpenKind(int flags) {
 
 bool HasMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
-int Opened(const char* name, const char* path, int flags, const std::function<int()>& real) {
-  FaultState& state = State();
-  if ((flags & O_TMPFILE) == O_TMPFILE && state.noTmpfile) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  if (!PathCounts(path)) return real();
-  switch (Count(name, OpenKind(flags), path)) {
-    case Verdict::kPass:
-    case Verdict::kHalf:
-      return real();
-    case Verdict::kFail:
-      return Fail(-1);
-    case Verdict::kKillAfter:
-      return KillAfter(real());
-  }
-  return real();
-}
-
-// An operation on a descriptor: counted when it is a file or a directory.
+// What a counted operation does by its verdict. A half write means
+// something to a write only (below): any other operation runs whole.
 template <typename T>
-T OnFd(const char* name, char kind, int fd, const std::function<T()>& real) {
-  if (!FdCounts(fd)) return real();
-  switch (Count(name, kind, "fd " + std::to_string(fd))) {
+T Act(Verdict verdict, const std::function<T()>& real) {
+  switch (verdict) {
     case Verdict::kPass:
     case Verdict::kHalf:
       return real();
@@ -183,19 +164,27 @@ T OnFd(const char* name, char kind, int fd, const std::function<T()>& real) {
   return real();
 }
 
+int Opened(const char* name, const char* path, int flags, const std::function<int()>& real) {
+  FaultState& state = State();
+  if ((flags & O_TMPFILE) == O_TMPFILE && state.noTmpfile) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  if (!PathCounts(path)) return real();
+  return Act(Count(name, OpenKind(flags), path), real);
+}
+
+// An operation on a descriptor: counted when it is a file or a directory.
+template <typename T>
+T OnFd(const char* name, char kind, int fd, const std::function<T()>& real) {
+  if (!FdCounts(fd)) return real();
+  return Act(Count(name, kind, "fd " + std::to_string(fd)), real);
+}
+
 // An operation on a path.
 int OnPath(const char* name, const char* path, const std::function<int()>& real) {
   if (!PathCounts(path)) return real();
-  switch (Count(name, 'w', path)) {
-    case Verdict::kPass:
-    case Verdict::kHalf:
-      return real();
-    case Verdict::kFail:
-      return Fail(-1);
-    case Verdict::kKillAfter:
-      return KillAfter(real());
-  }
-  return real();
+  return Act(Count(name, 'w', path), real);
 }
 
 // A write: half of it, once, then the disk is full for that file.
