@@ -9,15 +9,9 @@ python3 -c 'import PIL' 2>/dev/null || PATH=/usr/bin:$PATH
 python3 -c 'import PIL' 2>/dev/null || { echo "Pillow is needed: apt-get install python3-pil" >&2; exit 1; }
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 [ -r "$font" ] || { echo "DejaVu Sans Mono is needed: apt-get install fonts-dejavu-core" >&2; exit 1; }
-cmake -S . -B build >/dev/null && cmake --build build -j"$(nproc)" --target pokerdoor >/dev/null
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cp install/ptable.dat install/wpoker.dat "$dir"/
-printf 'GAP\r\n./\r\nThe Demo BBS\r\nSysop\r\n0\r\n' > "$dir/Poker.cfg"
-printf 'COM1:\r\n38400\r\n\r\n1\r\n\r\n\r\n\r\n\r\n\r\nJane Player\r\nTown\r\n\r\n\r\n\r\n20\r\n\r\n\r\n\r\n45\r\nGR\r\n' > "$dir/DOOR.SYS"
-printf '3\r\n10\r\n\r\n\r\n9\r\n2\r\n' > "$dir/Sysop.cfg"
-(cd "$dir" && { sleep 1; printf '\r'; sleep 1; printf '\r'; sleep 1.5; printf '250\r'; sleep 1.5; printf '14'; sleep 0.5; printf 'd'; sleep 1.5; } |
-  "$OLDPWD/build/pokerdoor" Poker.cfg --stdio --charset=utf8 > out.bin 2>/dev/null) || true
+scripts/demo_call.sh "$dir/out.bin" --charset=utf8
 python3 - "$dir/out.bin" docs/game-screen-utf8.png "$font" <<'PY'
 import re, sys
 from PIL import Image, ImageDraw, ImageFont
