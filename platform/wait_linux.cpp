@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <poll.h>
+#include <time.h>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -19,6 +20,17 @@ struct WaitState {
 };
 
 WaitState waits;
+
+// A poll that fails for another reason than a signal (no memory, too many
+// descriptors for the process's limit) fails again at once: the wait
+// sleeps out its time instead (a second at most), so that it never spins.
+unsigned PollFailed(int timeoutMs) {
+  if (errno == EINTR) return kWaitSignal;
+  const int ms = timeoutMs < 0 || timeoutMs > 1000 ? 1000 : timeoutMs;
+  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+  return kWaitTimeout;
+}
 
 }  // namespace
 
@@ -49,7 +61,7 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
     fds[count++] = pollfd{waits.lineFd, POLLIN, 0};
   }
   int ready = poll(fds, count, timeoutMs);
-  if (ready < 0) return errno == EINTR ? kWaitSignal : kWaitTimeout;
+  if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
   if (fds[0].revents || HangupSignalled() || BreakSignalled())
     events |= kWaitSignal;
@@ -64,7 +76,7 @@ unsigned WaitForCaller(int timeoutMs, bool takeInput) {
   pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0},
                    {waits.lineFd, static_cast<short>(takeInput ? POLLIN : 0), 0}};
   int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, timeoutMs);
-  if (ready < 0) return errno == EINTR ? kWaitSignal : kWaitTimeout;
+  if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
   if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
   if (waits.lineFd >= 0 && fds[1].revents) events |= kWaitLine;
@@ -82,6 +94,7 @@ void Delay(int ms) {
     if (left <= 0 || HangupSignalled() || BreakSignalled()) return;
     pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {waits.lineFd, 0, 0}};
     int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, static_cast<int>(left));
+    if (ready < 0) PollFailed(static_cast<int>(left));
     if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) return;
   }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <fstream>
@@ -237,3 +238,26 @@ TEST(LineHold, TypeAheadDoesNotCarryACallerWithNoTimeLeftPastTheFirstKeyWait) {
 }
 
 }  // namespace
+
+// A wait whose poll cannot run at all (here: the process may hold no
+// descriptor any more) sleeps out its time instead of failing again at once.
+TEST(LineHold, AWaitWhosePollFailsDoesNotSpin) {
+  TempDir dir;
+  dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+  harness::Options options;
+  options.program = POKERDOOR_PATH;
+  options.args = {"Poker.cfg", "/L"};
+  options.workdir = dir.Path();
+  Process door(options);
+  ASSERT_TRUE(door.WaitForScreen(
+      [](const harness::Screen& s) { return s.RowContains(s.cursorY, "Please enter your name: "); }));
+  const rlimit none{0, 0};
+  ASSERT_EQ(prlimit(door.Pid(), RLIMIT_NOFILE, &none, nullptr), 0);
+  // A key wakes the wait, and every poll from then on fails.
+  door.TypeKeys("a");
+  std::this_thread::sleep_for(300ms);
+  const double before = CpuSeconds(door.Pid());
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(CpuSeconds(door.Pid()) - before, 0.2) << "seconds of processor time in one second";
+  EXPECT_TRUE(door.Running());
+}
