@@ -42,9 +42,6 @@ struct ComStateRecord {
   std::deque<uint8_t> Overflow;
   bool XoffReceived = false;
   std::string SendBuffer;
-  // True while the output waits for XON: bytes already in the ring are then
-  // no reason for a wait on the line to wake.
-  bool WaitingForXon = false;
   // The wait in ComFlush flushes before it blocks: it must not come back.
   bool Flushing = false;
   // The caller's character set, and where its translation stands.
@@ -143,7 +140,6 @@ void PumpReceive() {
 // byte, the loss of carrier, or a limit of the call. Returns false when the
 // output is to be dropped: the program ends while XOFF still holds it.
 bool HoldForXon() {
-  ComState.WaitingForXon = true;
   bool holdStarts = true;
   bool send = true;
   while (ComState.XoffReceived) {
@@ -162,7 +158,6 @@ bool HoldForXon() {
     platform::WaitForCaller(timeoutMs, ComState.Overflow.size() < kOverflowMax);
     PumpReceive();
   }
-  ComState.WaitingForXon = false;
   return send;
 }
 
@@ -170,7 +165,7 @@ bool HoldForXon() {
 // a wait on the line must not block then.
 bool InputPending() {
   if (!platform::LineCarrier()) return true;
-  return !ComState.WaitingForXon && (!RingEmpty() || !ComState.Overflow.empty());
+  return !RingEmpty() || !ComState.Overflow.empty();
 }
 
 // The descriptor DOOR32.SYS names, as the line.

@@ -2,6 +2,8 @@
 // and what comes out of it, whole and cut into reads at every place.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,96 @@ TEST(TelnetDecode, AnEndlessSubnegotiationHoldsNothingAndEndsWithItsSe) {
   EXPECT_EQ(decoder.SubnegotiationLength, kTelnetSubnegotiationMax);
   EXPECT_EQ(Decode(decoder, "\xff\xf0q"), "q");
   EXPECT_EQ(decoder.State, TelnetState::kData);
+}
+
+// The decoder one byte at a time, as plainly as it can be written: what the
+// decoder must do, however it goes through the bytes.
+struct ReferenceDecoder {
+  TelnetState State = TelnetState::kData;
+  bool AfterCr = false;
+  uint16_t SubnegotiationLength = 0;
+
+  void AfterIac(uint8_t c, std::string& out) {
+    if (c == 0xFF) {
+      out += '\xff';
+      AfterCr = false;
+      State = TelnetState::kData;
+    } else if (c >= 0xFB) {
+      State = TelnetState::kOption;
+    } else if (c == 0xFA) {
+      SubnegotiationLength = 0;
+      State = TelnetState::kSubnegotiation;
+    } else {
+      State = TelnetState::kData;
+    }
+  }
+
+  void Take(uint8_t c, std::string& out) {
+    switch (State) {
+      case TelnetState::kData:
+        if (c == 0xFF) {
+          State = TelnetState::kCommand;
+        } else {
+          if (!(c == 0 && AfterCr)) out += static_cast<char>(c);
+          AfterCr = c == '\r';
+        }
+        break;
+      case TelnetState::kCommand:
+        AfterIac(c, out);
+        break;
+      case TelnetState::kOption:
+        State = TelnetState::kData;
+        break;
+      case TelnetState::kSubnegotiation:
+        if (c == 0xFF)
+          State = TelnetState::kSubnegotiationCommand;
+        else if (SubnegotiationLength < kTelnetSubnegotiationMax)
+          ++SubnegotiationLength;
+        break;
+      case TelnetState::kSubnegotiationCommand:
+        if (c == 0xF0)
+          State = TelnetState::kData;
+        else if (c == 0xFF || c < 0xF0)
+          State = TelnetState::kSubnegotiation;
+        else
+          AfterIac(c, out);
+        break;
+    }
+  }
+};
+
+TEST(TelnetDecode, MatchesAPlainByteByByteDecoder) {
+  // Streams dense with the bytes the decoder looks at, at every offset
+  // within the chunks it reads, in reads of random sizes: the output and
+  // the state after every read are the plain decoder's.
+  const uint8_t kBytes[] = {0x00, 0x00, 0x0D, 0x0D, 0xFF, 0xFF, 0xFF, 0xF0, 0xF1,
+                            0xFA, 0xFB, 0xFD, 0x0A, 'a',  'b',  'c',  'd'};
+  std::mt19937 random(12345);
+  for (int stream = 0; stream < 3000; ++stream) {
+    // Some streams are mostly plain text with a special byte now and then.
+    const unsigned plainOdds = stream % 3 == 0 ? 0 : stream % 3 == 1 ? 4 : 40;
+    std::vector<uint8_t> input(random() % 300);
+    for (uint8_t& b : input)
+      b = plainOdds != 0 && random() % plainOdds != 0 ? static_cast<uint8_t>('k')
+                                                      : kBytes[random() % sizeof kBytes];
+    TelnetDecoder decoder;
+    ReferenceDecoder reference;
+    size_t at = 0;
+    while (at < input.size()) {
+      const size_t size = std::min<size_t>(input.size() - at, random() % 70);
+      std::vector<uint8_t> buffer(input.begin() + static_cast<long>(at),
+                                  input.begin() + static_cast<long>(at + size));
+      std::string expected;
+      for (uint8_t b : buffer) reference.Take(b, expected);
+      const size_t kept = TelnetDecode(decoder, buffer.data(), buffer.size());
+      ASSERT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(kept)), expected)
+          << "stream " << stream << " at " << at;
+      ASSERT_EQ(decoder.State, reference.State) << "stream " << stream;
+      ASSERT_EQ(decoder.AfterCr, reference.AfterCr) << "stream " << stream;
+      ASSERT_EQ(decoder.SubnegotiationLength, reference.SubnegotiationLength);
+      at += size;
+    }
+  }
 }
 
 TEST(TelnetEncode, FfIsDoubledAndNothingElseChanges) {
