@@ -18,41 +18,41 @@ struct ConsoleState {
   Screen screen;
   uint16_t cursorShape = 0x0607;
   bool blink = true;
+  // Keys from a stream when there is no terminal.
+  int streamFd = -1;
+  bool streamEnded = false;
+  std::string streamKeys;
+  size_t streamNext = 0;
+  // A script's lines may end in LF or CR LF: the LF of a CR LF belongs to
+  // the line before.
+  bool lastEndedWithCr = false;
 };
 
 ConsoleState console;
 
-// Keys from a stream when there is no terminal.
-int streamFd = -1;
-bool streamEnded = false;
-std::string streamKeys;
-size_t streamNext = 0;
 
 // Reads what the stream has without blocking; false at its end.
 bool PumpStream() {
-  if (streamEnded) return false;
-  pollfd p{streamFd, POLLIN, 0};
+  if (console.streamEnded) return false;
+  pollfd p{console.streamFd, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return true;
   char buffer[4096];
-  ssize_t n = read(streamFd, buffer, sizeof buffer);
+  ssize_t n = read(console.streamFd, buffer, sizeof buffer);
   if (n > 0) {
-    if (streamNext == streamKeys.size()) {
-      streamKeys.clear();
-      streamNext = 0;
+    if (console.streamNext == console.streamKeys.size()) {
+      console.streamKeys.clear();
+      console.streamNext = 0;
     }
-    streamKeys.append(buffer, static_cast<size_t>(n));
+    console.streamKeys.append(buffer, static_cast<size_t>(n));
     return true;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-  streamEnded = true;
+  console.streamEnded = true;
   return false;
 }
 
-bool StreamKeyWaiting() { return streamNext < streamKeys.size(); }
+bool StreamKeyWaiting() { return console.streamNext < console.streamKeys.size(); }
 
-// A script's lines may end in LF or CR LF: the LF of a CR LF belongs to the
-// line before.
-bool lastEndedWithCr = false;
 
 }  // namespace
 
@@ -116,7 +116,7 @@ void ConsoleSetBlink(bool on) { console.blink = on; }
 bool ConsoleBlink() { return console.blink; }
 
 bool ConsoleKeyPressed() {
-  if (streamFd >= 0) {
+  if (console.streamFd >= 0) {
     if (StreamKeyWaiting()) return true;
     if (!PumpStream() && !StreamKeyWaiting()) ActOnHangup();
     return StreamKeyWaiting();
@@ -131,7 +131,7 @@ bool ConsoleKeyPressed() {
 uint8_t ConsoleReadKey() {
   for (;;) {
     if (ConsoleKeyPressed()) {
-      uint8_t key = streamFd >= 0 ? static_cast<uint8_t>(streamKeys[streamNext++])
+      uint8_t key = console.streamFd >= 0 ? static_cast<uint8_t>(console.streamKeys[console.streamNext++])
                                   : TerminalTakeKey();
       if (key == 0x03 && CheckBreak()) Halt(255);
       return key;
@@ -155,13 +155,13 @@ std::string ConsoleReadLine(int maxLength) {
       ConsoleReadKey();  // the scan code of an extended key: no text
       continue;
     }
-    if (key == 0x0A && lastEndedWithCr && line.empty()) {
-      lastEndedWithCr = false;
+    if (key == 0x0A && console.lastEndedWithCr && line.empty()) {
+      console.lastEndedWithCr = false;
       continue;
     }
-    lastEndedWithCr = false;
+    console.lastEndedWithCr = false;
     if (key == 0x0D || key == 0x0A) {
-      lastEndedWithCr = key == 0x0D;
+      console.lastEndedWithCr = key == 0x0D;
       break;
     }
     if (key == 0x08) {
@@ -185,22 +185,22 @@ void ConsoleSetCheckBreak(bool on) { SetCheckBreak(on); }
 bool ConsoleHasTerminal() { return TerminalAttached(); }
 
 void ConsoleUseInputStream(int fd) {
-  if (!TerminalAttached()) streamFd = fd;
+  if (!TerminalAttached()) console.streamFd = fd;
 }
 
 void ConsoleSkipLineEnd() {
-  if (streamFd < 0) return;
+  if (console.streamFd < 0) return;
   for (;;) {
     uint8_t key = ConsoleReadKey();
     if (key == '\r' || key == '\n') {
-      lastEndedWithCr = key == '\r';
+      console.lastEndedWithCr = key == '\r';
       return;
     }
   }
 }
 
 int ConsoleInputFd() {
-  if (streamFd >= 0) return streamEnded ? -1 : streamFd;
+  if (console.streamFd >= 0) return console.streamEnded ? -1 : console.streamFd;
   return TerminalInputFd();
 }
 
