@@ -1,6 +1,7 @@
 #include "records/player.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -73,6 +74,13 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes) {
 }
 
 Money PlayerCashAt(const char* bytes) {
+  // Read once for every record at sign-on: a plain load where the machine
+  // is little-endian as the file is.
+  if constexpr (std::endian::native == std::endian::little) {
+    Money cash;
+    std::memcpy(&cash, bytes + kCashAt, sizeof cash);
+    return cash;
+  }
   return static_cast<Money>(LoadLittleEndian(bytes + kCashAt, 8));
 }
 
