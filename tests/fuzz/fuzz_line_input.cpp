@@ -6,7 +6,9 @@
 // drains at every point. XON and XOFF are flow control and never reach the
 // door; every other byte arrives once, in order, with the caller's Enter
 // made one CR (the line-end filter, whose state runs on from one input to
-// the next as the driver's does).
+// the next as the driver's does). With the first byte's top bit the line
+// takes a UTF-8 caller: each character comes out as its code page 437 byte,
+// what has none is dropped, and a character may be split across inputs.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "door/charset.h"
 #include "door/com.h"
 #include "door/line_ends.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -30,6 +33,8 @@ constexpr uint8_t kXoff = 0x13;
 int lineWriteEnd = -1;
 // What the driver's line-end filter has seen of the inputs so far.
 LineEndFilter expectedLineEnds;
+// What the driver's UTF-8 reader has seen of the UTF-8 inputs so far.
+Utf8InputState expectedUtf8;
 
 // Once: a pipe in place of standard input, the driver's line opened on it.
 // Standard output, where the driver would send, goes nowhere.
@@ -71,14 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (lineWriteEnd < 0) OpenLine();
   if (size == 0) return 0;
   const size_t takeBetween = data[0] % 4 == 0 ? 0 : size_t{1} << (data[0] % 13);
+  const bool utf8 = (data[0] & 0x80) != 0;
+  ComUseCharset(utf8 ? LineCharset::kUtf8 : LineCharset::kCp437);
   ++data;
   --size;
   std::string filtered(reinterpret_cast<const char*>(data), size);
   filtered.resize(FilterLineEnds(expectedLineEnds, reinterpret_cast<uint8_t*>(filtered.data()),
                                  filtered.size()));
   std::string expected;
-  for (char c : filtered)
-    if (static_cast<uint8_t>(c) != kXon && static_cast<uint8_t>(c) != kXoff) expected.push_back(c);
+  for (char c : filtered) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte == kXon || byte == kXoff) continue;
+    if (!utf8) {
+      expected.push_back(c);
+    } else if (const int cp437 = Utf8ToCp437Byte(expectedUtf8, byte); cp437 >= 0) {
+      expected.push_back(static_cast<char>(cp437));
+    }
+  }
 
   std::string got;
   // Pieces of 1, 2, 4 .. 2048 bytes in turn, with some bytes taken after each.
@@ -90,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Take(got, SIZE_MAX);
   Check(!ComCharReady() && ComReadChar() == 0xFFFF, "bytes left after the line was drained");
-  Check(got == expected, "the bytes taken are not the bytes sent less XON and XOFF, Enter made CR");
+  Check(got == expected, "the bytes taken are not the bytes sent less XON and XOFF, Enter made CR, UTF-8 read");
   Check(ComCarrier(), "the carrier went while the pipe is open");
   return 0;
 }
