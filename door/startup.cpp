@@ -19,7 +19,6 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -204,6 +203,12 @@ int64_t ParameterValue(const std::string& text) {
   return value;
 }
 
+// A directory as the drop-file readers join it with a file name.
+std::string WithTrailingSlash(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
 void AskLocalName() {
   platform::ConsoleWriteLn("\xFE Local Logon");
   do {
@@ -224,12 +229,11 @@ bool ChooseDoor32Line() {
   std::string contents;
   if (Parameter(1).empty() || platform::ReadWholeFile(Parameter(1), contents) != platform::kDosOk)
     return false;
-  TextReader file(std::move(contents));
-  if (UpperText(file.ReadLine(255)) != "DOOR32") return false;
-  std::string directory = file.ReadLine(255);
-  if (directory.empty() || directory.back() != '/') directory += '/';
+  DoorConfigRecord config;
+  if (!ParseDoorConfig(contents, config) || UpperText(config.BbsType) != "DOOR32") return false;
   CallerInfoRecord caller;
-  if (!PeekDoor32Sys(directory, caller) || caller.CommType == 0) return false;
+  if (!PeekDoor32Sys(WithTrailingSlash(config.DropFilePath), caller) || caller.CommType == 0)
+    return false;
 
   const platform::HandleKind kind = platform::InheritedHandleKind(caller.CommHandle);
   const bool usable = (caller.CommType == kDoor32Telnet && kind == platform::HandleKind::kSocket) ||
@@ -285,8 +289,7 @@ void ReadDoorConfig() {
     Options.startedBy = "local logon";
     return;
   }
-  if (DoorConfig.DropFilePath.empty() || DoorConfig.DropFilePath.back() != '/')
-    DoorConfig.DropFilePath += '/';
+  DoorConfig.DropFilePath = WithTrailingSlash(DoorConfig.DropFilePath);
   ReadDropFile(DoorConfig.BbsType);
   if (DoorConfig.LockedBaudRate != 0)
     StartUpMessage("Serial port locked at: " + std::to_string(DoorConfig.LockedBaudRate));
