@@ -374,7 +374,7 @@ PlayerRemoval RemovePlayer(const std::string& key) {
   TopTenList list = ReadTopTen();
   for (const std::string& name : removal.removedNames) {
     for (const TopTenEntry& entry : list)
-      if (entry.Name == name) removal.removedFromTopTen = true;
+      if (SameName(entry.Name, name)) removal.removedFromTopTen = true;
     // An amount of 0 blanks a listed name's entry, as at a call's end.
     EnterTopTen(list, name, 0);
   }

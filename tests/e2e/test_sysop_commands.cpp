@@ -253,6 +253,19 @@ TEST(SysopCommands, RemovePlayerTakesTheRecordAndTheTopTenEntry) {
         << missing.err;
     EXPECT_EQ(Slurp(dir.File("poker.dat")), before);
   }
+  // A name in other letter case is the same player, in the file and the
+  // list, whichever way each spells it.
+  harness::TempDir cased;
+  cased.Write("poker.dat", PlayerFile({{"Joe Caller", "01/05/26", 700, 1, 0}}));
+  list = {{"JOE CALLER", 700}};
+  for (int i = 0; i < 9; ++i) list.emplace_back(" ", 0);
+  cased.Write("TopTen.dat", TopTen(list));
+  const Outcome byCase = Util({"--remove-player", "joe caller"}, cased.Path());
+  EXPECT_EQ(byCase.code, 0) << byCase.err;
+  EXPECT_EQ(Slurp(cased.File("poker.dat")), kSentinel);
+  after = {{"  ", 0}};
+  for (int i = 0; i < 9; ++i) after.emplace_back(" ", 0);
+  EXPECT_EQ(Slurp(cased.File("TopTen.dat")), TopTen(after));
   // A name given in UTF-8 finds its code page 437 record; no top ten is made.
   harness::TempDir other;
   other.Write("poker.dat", PlayerFile({{"Ren\x82", "01/05/26", 5, 1, 0}}));
