@@ -116,6 +116,16 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
+// The call's three updates with the plays left as given, in one step under
+// the files' lock, so that another node ending its call at the same moment
+// waits once: the caller's record, the top ten, the high score (returned).
+HighScore SaveTheCall(int16_t playsLeft) {
+  const store::Transaction transaction;
+  SavePlayerRecord(SignOnState, GameState.Cash, playsLeft);
+  UpdateTopTen();
+  return RecordCallersHighScore();
+}
+
 // The exit procedure that saves a call ending before its closing sequence.
 void SaveAtExit() {
   platform::ExitProc = GameState.NextExitProcedure;
@@ -230,15 +240,9 @@ bool StartAnotherRound() {
 }
 
 void CloseGame() {
-  HighScore high;
-  {
-    // The call's three updates in one step under the files' lock, so that
-    // another node ending its call at the same moment waits once.
-    const store::Transaction transaction;
-    SavePlayer();
-    UpdateTopTen();
-    high = RecordCallersHighScore();
-  }
+  // The day's rounds counted down by the one being ended.
+  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
+  const HighScore high = SaveTheCall(GameState.RoundsToday);
   GameState.Phase = CallPhase::kSaved;
   ShowHighScore(high);
   WriteBulletins(GameSettings);
@@ -255,15 +259,10 @@ void SaveAtAnyEnd() {
   if (phase == CallPhase::kSignedOn || phase == CallPhase::kInPlay) {
     // The last paid hand, when the call ended before its top-hand check.
     CheckTopHand();
-    const store::Transaction transaction;
     // The round in play is used up, as at the closing sequence; before the
     // first round none is.
-    const int16_t playsLeft = phase == CallPhase::kInPlay
-                                  ? static_cast<int16_t>(GameState.RoundsToday - 1)
-                                  : GameState.RoundsToday;
-    SavePlayerRecord(SignOnState, GameState.Cash, playsLeft);
-    UpdateTopTen();
-    RecordCallersHighScore();
+    SaveTheCall(phase == CallPhase::kInPlay ? static_cast<int16_t>(GameState.RoundsToday - 1)
+                                            : GameState.RoundsToday);
   }
   if (phase != CallPhase::kSigningOn && phase != CallPhase::kDone) WriteBulletins(GameSettings);
 }
