@@ -367,26 +367,16 @@ TEST(WholeCall, FirstCallEverPlaysOneTurnAndLeavesEveryFileInPlace) {
 TEST(WholeCall, AFileSizeLimitIsAWriteError) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
-  harness::Options options;
-  options.program = "/bin/sh";
   // 2 blocks of 512 bytes: enough for the records, not for a bulletin.
-  options.args = {"-c", "ulimit -f 2 && exec \"$0\" Poker.cfg --stdio", POKERDOOR_PATH};
-  options.stdio = harness::Stdio::kLinePipes;
-  options.workdir = install.dir.Path();
-  options.clock = harness::FakeClock{kWednesday, 1};
-  harness::Process door(options);
-  e2e::CallerScreen screen;
-  const auto step = [&](const char* what, bool (*shown)(const Screen&), const char* keys) {
-    ASSERT_TRUE(WaitForCallerScreen(
-        screen, [&] { return door.LineOutput(); }, [&] { return door.Running(); }, what, shown));
-    door.SendLine(keys);
-  };
-  ASSERT_NO_FATAL_FAILURE(step("the welcome screen", WelcomeShown, "\r"));
-  ASSERT_NO_FATAL_FAILURE(step("yesterday's top hand", YesterdayShown, "\r"));
-  ASSERT_NO_FATAL_FAILURE(step("the wager prompt", WagerPromptShown, "Q"));
-  ASSERT_NO_FATAL_FAILURE(step("the round box", RoundBoxShown, "N"));
-  ASSERT_NO_FATAL_FAILURE(step("the high score", HighScoreShown, "N"));
-  EXPECT_EQ(door.WaitExit(), 101);
+  CallStart start;
+  start.shellFirst = "ulimit -f 2";
+  Call call(install, kWednesday, start);
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+  STEP(call, "the wager prompt", WagerPromptShown, "Q");
+  STEP(call, "the round box", RoundBoxShown, "N");
+  STEP(call, "the high score", HighScoreShown, "N");
+  EXPECT_EQ(call.Exit(), 101);
   EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 1, 0}));
   for (const std::string& name : install.Files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }

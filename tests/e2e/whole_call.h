@@ -210,8 +210,14 @@ inline testing::AssertionResult WaitForCallerScreen(e2e::CallerScreen& screen,
 // How the door is started for a call: the configuration file named, and
 // anything the test adds to its environment.
 struct CallStart {
+  CallStart() = default;
+  CallStart(std::string configFile, std::vector<std::pair<std::string, std::string>> environment = {})
+      : config(std::move(configFile)), env(std::move(environment)) {}
+
   std::string config = "Poker.cfg";
   std::vector<std::pair<std::string, std::string>> env;
+  // A shell command run before the door in the same process (e.g. a ulimit).
+  std::string shellFirst;
 };
 
 class Call {
@@ -246,6 +252,11 @@ class Call {
     harness::Options options;
     options.program = POKERDOOR_PATH;
     options.args = {start.config, "--stdio"};
+    if (!start.shellFirst.empty()) {
+      options.program = "/bin/sh";
+      options.args = {"-c", start.shellFirst + " && exec \"$0\" \"$@\"", POKERDOOR_PATH,
+                      start.config, "--stdio"};
+    }
     options.env = start.env;
     options.stdio = harness::Stdio::kLinePipes;
     options.workdir = install.dir.Path();
