@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/unique_fd.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -25,16 +26,9 @@ struct DiagnosticsState {
 
 DiagnosticsState diagnostics;
 
-// Writes the bytes with one write where the system allows it.
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
+// A whole line, with one write where the system allows it.
+void WriteLine(int fd, const std::string& line) { WriteAll(fd, line.data(), line.size()); }
+
 
 // The text's glyphs as UTF-8, or as code page 437 bytes; control codes
 // (the bells of an error message among them) mean nothing in a log.
@@ -83,9 +77,9 @@ void StandardErrorLine(const std::string& text) {
     termios mode{};
     const bool addsCr = tcgetattr(STDERR_FILENO, &mode) == 0 && (mode.c_oflag & OPOST) != 0 &&
                         (mode.c_oflag & ONLCR) != 0;
-    WriteAll(STDERR_FILENO, LineText(text, diagnostics.callerUtf8) + (addsCr ? "\n" : "\r\n"));
+    WriteLine(STDERR_FILENO, LineText(text, diagnostics.callerUtf8) + (addsCr ? "\n" : "\r\n"));
   } else
-    WriteAll(STDERR_FILENO, LineText(text, true) + "\n");
+    WriteLine(STDERR_FILENO, LineText(text, true) + "\n");
 }
 
 bool LogOpen(const std::string& path) {
@@ -97,7 +91,7 @@ bool LogIsOpen() { return static_cast<bool>(diagnostics.log); }
 
 void LogAppend(const std::string& text) {
   if (!diagnostics.log) return;
-  WriteAll(diagnostics.log.Get(), LineText(text, true) + "\n");
+  WriteLine(diagnostics.log.Get(), LineText(text, true) + "\n");
 }
 
 }  // namespace platform

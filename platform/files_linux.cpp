@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -40,18 +41,6 @@ void SplitPath(const std::string& path, std::string& directory,
   }
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -300,27 +289,6 @@ bool KeepOwner(int fd, const struct stat& old) {
   return false;
 }
 
-// Writes all of data to a descriptor that may refuse to wait (a pipe opened
-// without blocking): it waits for room up to kPipeWaitMs at a time.
-bool WriteAllWaiting(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd wait{fd, POLLOUT, 0};
-      const int ready = poll(&wait, 1, kPipeWaitMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) errno = EAGAIN;
-      if (ready <= 0 || (wait.revents & POLLOUT) == 0) return false;
-      continue;
-    }
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // A local socket listening at the path gets the contents as a stream (or
 // one datagram); nobody listening is nobody to tell.
@@ -363,7 +331,8 @@ int WriteInPlace(const std::string& path, const struct stat& info, const std::st
     const int flags = fcntl(fd.Get(), F_GETFL);
     if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
   }
-  if (!WriteAllWaiting(fd.Get(), contents)) return DosErrorFromErrno(errno, true);
+  if (!WriteAll(fd.Get(), contents.data(), contents.size(), kPipeWaitMs))
+    return DosErrorFromErrno(errno, true);
   // Devices and pipes have nothing to sync.
   if (fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS)
     return DosErrorFromErrno(errno, true);
@@ -391,7 +360,8 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
   const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
   if (fchmod(fd, mode) != 0) return DosErrorFromErrno(errno, true);
-  if (!WriteAll(fd, contents) || fsync(fd) != 0) return DosErrorFromErrno(errno, true);
+  if (!WriteAll(fd, contents.data(), contents.size()) || fsync(fd) != 0)
+    return DosErrorFromErrno(errno, true);
   if (!NameTemporary(temporary, name)) return DosErrorFromErrno(errno, true);
   if (renameat(dir.Get(), temporary.name.c_str(), dir.Get(), name.c_str()) != 0)
     return DosErrorFromErrno(errno, true);

@@ -12,6 +12,7 @@
 #include "platform/keydecode.h"
 #include "platform/render.h"
 #include "platform/terminal.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -59,24 +60,9 @@ struct TerminalState {
 
 TerminalState terminal;
 
-// Writes all of data; gives up when the terminal stops taking it.
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) > 0) continue;
-    }
-    return false;
-  }
-  return true;
-}
+// How long a full terminal may keep the program waiting for room, each time.
+constexpr int kTerminalWaitMs = 1000;
+
 
 void QuerySize() {
   winsize size{};
@@ -154,7 +140,7 @@ void TerminalRestore() {
   if (terminal.frameOnScreen) {
     terminal.frameOnScreen = 0;
     const RestoreBuffer& buffer = terminal.restoreBuffers[terminal.restoreIndex];
-    WriteAll(terminal.outFd, buffer.bytes, buffer.length);
+    WriteAll(terminal.outFd, buffer.bytes, buffer.length, kTerminalWaitMs);
   }
   if (terminal.rawActive) {
     terminal.rawActive = 0;
@@ -171,7 +157,7 @@ void TerminalSuspend() {
   ConsoleCursor(x, y);
   terminal.frame.clear();
   AppendRestoreSequence(x, y, terminal.cursorShapes, terminal.frame);
-  WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size());
+  WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size(), kTerminalWaitMs);
   terminal.frameOnScreen = 0;
   tcsetattr(terminal.inFd, TCSANOW, &terminal.saved);
   terminal.rawActive = 0;
@@ -207,7 +193,7 @@ void TerminalPresent() {
   if (terminal.frame.empty()) return;
   PrepareRestore(source.cursorX, source.cursorY);
   terminal.frameOnScreen = 1;
-  WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size());
+  WriteAll(terminal.outFd, terminal.frame.data(), terminal.frame.size(), kTerminalWaitMs);
 }
 
 int TerminalInputFd() {
