@@ -19,13 +19,6 @@ const SetupFile kSetupFiles[] = {
 
 }  // namespace
 
-std::vector<std::string> MissingSetupFiles() {
-  std::vector<std::string> missing;
-  for (const SetupFile& file : kSetupFiles)
-    if (!platform::FileExists(file.name)) missing.push_back(file.name);
-  return missing;
-}
-
 void WarnAboutMissingSetup() {
   for (const SetupFile& file : kSetupFiles)
     if (!platform::FileExists(file.name))

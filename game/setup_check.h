@@ -3,10 +3,6 @@
 // log), and the game plays on with its defaults.
 #pragma once
 
-#include <string>
-#include <vector>
-
-// The set-up files missing from the current directory, in a fixed order.
-std::vector<std::string> MissingSetupFiles();
-// One warning line for each missing file.
+// One warning line for each set-up file missing from the current
+// directory, in a fixed order.
 void WarnAboutMissingSetup();
