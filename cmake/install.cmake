@@ -1,18 +1,48 @@
 # Installation and the Debian package.
 #
 #   cmake --install build --prefix /usr/local      (DESTDIR is honoured)
-#   cd build && cpack -G DEB
+#   scripts/make_deb.sh                            (the package, see there)
 #
-# The programs go to bin/, the screens, sample configuration and drop files
-# to share/talvo-poker/ (where pokerutil --new-door finds them, relative to
-# its own bin/), the man pages to share/man/man6/ and the documents to
-# share/doc/talvo-poker/.
+# The programs go to bin/ (games/ in the Debian package: TALVO_PROGRAM_DIR),
+# the screens, sample configuration and drop files to share/talvo-poker/
+# (where pokerutil --new-door finds them, relative to its own program
+# directory), the man pages, compressed, to share/man/man6/ and the documents
+# to share/doc/talvo-poker/, laid out as in the source tree so that the
+# README's links hold.
 include(GNUInstallDirs)
+
+set(TALVO_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
+    "Where the programs go under the prefix (bin, or games as Debian puts games)")
+# The package's maintainer: DEBFULLNAME and DEBEMAIL, as Debian's own tools
+# take them, when they are set at configure time.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(talvo_default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(talvo_default_maintainer "Talvo Poker maintainers <talvo-poker@example.org>")
+endif()
+set(TALVO_PACKAGE_MAINTAINER "${talvo_default_maintainer}" CACHE STRING
+    "The Debian package's Maintainer field: a name and a mail address")
 
 set(TALVO_DATA_DIR "${CMAKE_INSTALL_DATADIR}/talvo-poker")
 set(TALVO_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/talvo-poker")
 
-install(TARGETS pokerdoor pokerutil RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The man pages and the changelog are installed compressed, as man and
+# Debian expect them; gzip -n keeps the compressed files the same from one
+# build to the next.
+set(talvo_compressed)
+foreach(source man/pokerdoor.6 man/pokerutil.6 debian/changelog)
+  set(plain "${CMAKE_BINARY_DIR}/compressed/${source}")
+  add_custom_command(
+    OUTPUT "${plain}.gz"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/${source}" "${plain}"
+    COMMAND gzip -9nf "${plain}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/${source}"
+    VERBATIM)
+  list(APPEND talvo_compressed "${plain}.gz")
+endforeach()
+add_custom_target(talvo_compressed_docs ALL DEPENDS ${talvo_compressed})
+
+install(TARGETS pokerdoor pokerutil RUNTIME DESTINATION ${TALVO_PROGRAM_DIR})
 install(FILES
   install/ptable.dat
   install/wpoker.dat
@@ -20,20 +50,32 @@ install(FILES
   install/Sysop.cfg
   DESTINATION ${TALVO_DATA_DIR})
 install(DIRECTORY install/dropfiles DESTINATION ${TALVO_DATA_DIR})
-install(FILES man/pokerdoor.6 man/pokerutil.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md LICENSE DESTINATION ${TALVO_DOC_DIR})
-install(FILES docs/development.md DESTINATION ${TALVO_DOC_DIR} OPTIONAL)
-# The guides for each BBS package, those that are there.
-install(DIRECTORY docs/bbs DESTINATION ${TALVO_DOC_DIR} OPTIONAL FILES_MATCHING PATTERN "*.md")
+install(FILES "${CMAKE_BINARY_DIR}/compressed/man/pokerdoor.6.gz"
+              "${CMAKE_BINARY_DIR}/compressed/man/pokerutil.6.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md LICENSE debian/copyright DESTINATION ${TALVO_DOC_DIR})
+install(FILES "${CMAKE_BINARY_DIR}/compressed/debian/changelog.gz" DESTINATION ${TALVO_DOC_DIR})
+install(FILES docs/development.md docs/architecture.md docs/game-screen.png
+              docs/game-screen-utf8.png
+        DESTINATION ${TALVO_DOC_DIR}/docs)
+install(DIRECTORY docs/bbs DESTINATION ${TALVO_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
 
 set(CPACK_PACKAGE_NAME "talvo-poker")
 set(CPACK_PACKAGE_VENDOR "Talvo Poker contributors")
-set(CPACK_PACKAGE_CONTACT "Talvo Poker contributors <talvo-poker@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TALVO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALVO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five-card draw video poker door for BBS systems")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Talvo Poker is a five-card draw video poker door for bulletin board\
- systems, with its set-up utility. The BBS runs pokerdoor for each caller;\
- the sysop runs pokerutil to make door directories and write the settings.")
+# Debian's extended description, under the summary: lines of at most 80
+# characters.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Talvo Poker is a five-card draw video poker door for bulletin board
+systems, with its set-up utility. The BBS runs pokerdoor for each caller,
+over telnet, SSH or a serial line with an ANSI terminal; callers get
+a week's cash, plays a day and makeup days, and compete in the week's
+top ten, the all-time high score and each day's top hand.
+.
+The sysop runs pokerutil to make door directories, write the settings,
+check a door's set-up and look after the players.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

@@ -11,8 +11,8 @@ packages() {
     build) echo g++ cmake make ;;
     # GoogleTest; libvterm (found through pkg-config) for the whole-program
     # tests' terminal; libfaketime for their clock; Google Benchmark; clang
-    # with its run-time libraries for the fuzzer.
-    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev ;;
+    # with its run-time libraries for the fuzzer; lintian for the package.
+    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev lintian ;;
     *)
       echo "usage: scripts/deps.sh [build] [test]" >&2
       return 2
