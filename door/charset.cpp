@@ -4,22 +4,16 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kCancel = 0x18;
 
 // Bytes a terminal acts on, sent as they are.
 constexpr bool IsKeptControl(uint8_t c) {
   return c == 0x00 || c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D ||
-         c == kEsc;
+         c == kAnsiEsc;
 }
 
-// Parameter and intermediate bytes of a control sequence, and its final
-// byte.
-constexpr bool IsCsiMiddle(uint8_t c) { return c >= 0x20 && c <= 0x3F; }
-constexpr bool IsCsiFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
-
-void PutCharacter(Utf8OutputState& state, uint8_t c, std::string& out) {
-  if (c == kEsc) state.escape = Utf8OutputState::Escape::kEsc;
+void PutText(uint8_t c, std::string& out) {
   if (c == kFormFeed)
     out += "\x1b[H\x1b[2J";
   else if (IsKeptControl(c))
@@ -31,40 +25,21 @@ void PutCharacter(Utf8OutputState& state, uint8_t c, std::string& out) {
 }  // namespace
 
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out) {
-  using Escape = Utf8OutputState::Escape;
   for (char ch : bytes) {
     const auto c = static_cast<uint8_t>(ch);
-    switch (state.escape) {
-      case Escape::kNone:
-        PutCharacter(state, c, out);
-        continue;
-      case Escape::kEsc:
-        if (c == '[') {
-          state.escape = Escape::kCsi;
-          out += '[';
-          continue;
-        }
-        state.escape = Escape::kNone;
-        // ESC and one printable character is a whole sequence.
-        if (c > 0x20 && c < 0x7F && c != kEsc) {
-          out += static_cast<char>(c);
-          continue;
-        }
+    switch (AnsiStep(state.ansi, c)) {
+      case AnsiByte::kText:
+        PutText(c, out);
         break;
-      case Escape::kCsi:
-        if (IsCsiMiddle(c)) {
-          out += static_cast<char>(c);
-          continue;
-        }
-        state.escape = Escape::kNone;
-        if (IsCsiFinal(c)) {
-          out += static_cast<char>(c);
-          continue;
-        }
-        // Anything else breaks the sequence off and is a character.
+      case AnsiByte::kFinal:
+        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : static_cast<char>(kCancel);
+        break;
+      case AnsiByte::kEscape:
+      case AnsiByte::kOpen:
+      case AnsiByte::kParameter:
+        out += static_cast<char>(c);
         break;
     }
-    PutCharacter(state, c, out);
   }
 }
 
