@@ -6,20 +6,17 @@
 using platform::Screen;
 
 // The interpreter knows a small set of sequences and holds to a few rules of
-// its own, which the door's screens and the sysops' ANSI files rely on:
+// its own, which the door's screens and the sysops' ANSI files rely on. What
+// is a sequence and what is text is door/ansi_sequence.h's rule (the UTF-8
+// caller's translation reads the output by it too); on top of it:
 //
-// - Only ESC "[" begins a sequence. ESC followed by anything else is no
-//   sequence: the ESC is shown as a glyph and the byte after it is written
-//   as the console writes it (BEL, BS, LF and CR act, every other byte,
-//   NUL and TAB included, is a glyph). A second ESC shows the first and
-//   starts anew.
-// - Parameters are digits and ";" only. A sequence ends on the first byte
-//   that is neither, whatever it is (a letter, a control byte, ESC, a byte
-//   of 80h or more); that byte is its final byte and is never shown.
-// - Right after ESC "[", only a digit starts parameters. Any other byte is
-//   the final byte of the bare form, which knows A B C D (one step), H and
-//   F (home), K, s and u; every other byte, ";" included, drops the
-//   sequence. So ESC[;5H drops at the ";" and shows "5H".
+// - ESC that begins no sequence is shown as a glyph, and the byte after it
+//   is written as the console writes it (BEL, BS, LF and CR act, every
+//   other byte, NUL and TAB included, is a glyph).
+// - A sequence's final byte is never shown. The bare form (ESC "[" and the
+//   final byte) knows A B C D (one step), H and F (home), K, s and u; every
+//   other final byte, ";" included, drops the sequence. So ESC[;5H drops at
+//   the ";" and shows "5H".
 // - With parameters: A B C D move by the first; H and F take row, then
 //   column (a row alone goes to column 1; an empty column does nothing); J
 //   clears only for 2; m applies every parameter in turn, an empty one as 0.
@@ -33,10 +30,8 @@ using platform::Screen;
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEsc = kAnsiEsc;
 constexpr uint8_t kBel = 0x07;
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 // Writes a byte as the console does; a BEL is left for the caller to sound.
 void Put(AnsiInterpreter& in, Screen& screen, uint8_t c) {
@@ -147,7 +142,6 @@ static_assert(std::is_sorted(std::begin(kFinalBytes), std::end(kFinalBytes),
 // Acts on a finished sequence; the parameters are in the interpreter (none
 // for the bare form).
 void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
-  in.state = AnsiState::Ground;
   const FinalByte* row =
       std::lower_bound(std::begin(kFinalBytes), std::end(kFinalBytes), final,
                        [](const FinalByte& f, uint8_t c) { return f.final < c; });
@@ -156,12 +150,9 @@ void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
   row->act(screen, in);
 }
 
-// A byte with no sequence pending.
+// A byte of text with no sequence pending.
 void Ground(AnsiInterpreter& in, Screen& screen, uint8_t c) {
   switch (c) {
-    case kEsc:
-      in.state = AnsiState::Escape;
-      break;
     case 0x00:
       break;
     case 0x08:
@@ -200,48 +191,41 @@ constexpr std::array<bool, 256> kPlainGlyph = [] {
 }  // namespace
 
 void AnsiPutChar(AnsiInterpreter& in, Screen& screen, uint8_t c) {
-  switch (in.state) {
-    case AnsiState::Ground:
-      Ground(in, screen, c);
-      break;
-    case AnsiState::Escape:
-      if (c == '[') {
-        in.state = AnsiState::CsiStart;
-        in.count = 0;
-        in.textLength = 0;
-      } else if (c == kEsc) {
-        screen.WriteChar(kEsc);
-      } else {
-        in.state = AnsiState::Ground;
+  const AnsiState before = in.state;
+  switch (AnsiStep(in.state, c)) {
+    case AnsiByte::kText:
+      if (before == AnsiState::Escape) {
         screen.WriteChar(kEsc);
         Put(in, screen, c);
+      } else {
+        Ground(in, screen, c);
       }
       break;
-    case AnsiState::CsiStart:
-      if (IsDigit(c)) {
-        in.state = AnsiState::CsiParams;
+    case AnsiByte::kEscape:
+      // A second ESC shows the first.
+      if (before == AnsiState::Escape) screen.WriteChar(kEsc);
+      break;
+    case AnsiByte::kOpen:
+      in.count = 0;
+      in.textLength = 0;
+      break;
+    case AnsiByte::kParameter:
+      if (before == AnsiState::CsiStart) {
         in.params[0] = c - '0';
         in.count = 1;
         in.textLength = 1;
-      } else {
-        Dispatch(in, screen, c);
-      }
-      break;
-    case AnsiState::CsiParams:
-      if (IsDigit(c)) {
-        if (in.textLength < kAnsiParamTextMax) {
-          ++in.textLength;
+      } else if (in.textLength < kAnsiParamTextMax) {
+        ++in.textLength;
+        if (c == ';') {
+          in.params[in.count++] = kAnsiMissing;
+        } else {
           int32_t& p = in.params[in.count - 1];
           p = static_cast<uint16_t>((p == kAnsiMissing ? 0 : p) * 10 + (c - '0'));
         }
-      } else if (c == ';') {
-        if (in.textLength < kAnsiParamTextMax) {
-          ++in.textLength;
-          in.params[in.count++] = kAnsiMissing;
-        }
-      } else {
-        Dispatch(in, screen, c);
       }
+      break;
+    case AnsiByte::kFinal:
+      Dispatch(in, screen, c);
       break;
   }
 }

@@ -7,17 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "door/ansi_sequence.h"
 #include "platform/screen.h"
 
 // Rows 1..23 are the door's output window; a cursor move never leaves them.
 constexpr int kOutputWindowRows = 23;
-
-enum class AnsiState : uint8_t {
-  Ground,     // no sequence pending
-  Escape,     // ESC seen
-  CsiStart,   // ESC "[" seen, no parameter yet
-  CsiParams,  // ESC "[" and at least one digit
-};
 
 // An unfinished sequence is kept as text of at most 255 characters, ESC and
 // "[" included: the parameter characters beyond that are lost, though the

@@ -1,70 +1,85 @@
 #include "door/charset.h"
 
+#include <array>
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kCancel = 0x18;
+constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
+constexpr size_t kClearAndHomeSize = sizeof kClearAndHome - 1;
 
 // Bytes a terminal acts on, sent as they are.
 constexpr bool IsKeptControl(uint8_t c) {
   return c == 0x00 || c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D ||
-         c == kEsc;
+         c == kAnsiEsc;
 }
 
-// Parameter and intermediate bytes of a control sequence, and its final
-// byte.
-constexpr bool IsCsiMiddle(uint8_t c) { return c >= 0x20 && c <= 0x3F; }
-constexpr bool IsCsiFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+// What a byte of text is sent as: the glyph's UTF-8, or the control code
+// itself (the form feed apart).
+struct TextForm {
+  uint8_t length = 0;
+  char bytes[3] = {};
+};
 
-void PutCharacter(Utf8OutputState& state, uint8_t c, std::string& out) {
-  if (c == kEsc) state.escape = Utf8OutputState::Escape::kEsc;
-  if (c == kFormFeed)
-    out += "\x1b[H\x1b[2J";
-  else if (IsKeptControl(c))
-    out += static_cast<char>(c);
-  else
-    out += platform::Cp437ToUtf8(c);
+const std::array<TextForm, 256>& TextForms() {
+  static const std::array<TextForm, 256> forms = [] {
+    std::array<TextForm, 256> table;
+    for (int c = 0; c < 256; ++c) {
+      TextForm& form = table[static_cast<size_t>(c)];
+      const std::string glyph = IsKeptControl(static_cast<uint8_t>(c))
+                                    ? std::string(1, static_cast<char>(c))
+                                    : platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+      form.length = static_cast<uint8_t>(glyph.size());
+      std::memcpy(form.bytes, glyph.data(), glyph.size());
+    }
+    return table;
+  }();
+  return forms;
 }
+
+// The output is made in a buffer on the stack, a piece of the input at a
+// time, and appended to out in one go: no byte costs an allocation.
+constexpr size_t kPiece = 512;
+// Each byte gives at most the clear-and-home of a form feed; a glyph's three
+// bytes are copied whole, so a little room is left past the last.
+constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(TextForm);
 
 }  // namespace
 
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out) {
-  using Escape = Utf8OutputState::Escape;
-  for (char ch : bytes) {
-    const auto c = static_cast<uint8_t>(ch);
-    switch (state.escape) {
-      case Escape::kNone:
-        PutCharacter(state, c, out);
-        continue;
-      case Escape::kEsc:
-        if (c == '[') {
-          state.escape = Escape::kCsi;
-          out += '[';
-          continue;
-        }
-        state.escape = Escape::kNone;
-        // ESC and one printable character is a whole sequence.
-        if (c > 0x20 && c < 0x7F && c != kEsc) {
-          out += static_cast<char>(c);
-          continue;
-        }
-        break;
-      case Escape::kCsi:
-        if (IsCsiMiddle(c)) {
-          out += static_cast<char>(c);
-          continue;
-        }
-        state.escape = Escape::kNone;
-        if (IsCsiFinal(c)) {
-          out += static_cast<char>(c);
-          continue;
-        }
-        // Anything else breaks the sequence off and is a character.
-        break;
+  const std::array<TextForm, 256>& forms = TextForms();
+  char piece[kPieceOutputMax];
+  while (!bytes.empty()) {
+    const std::string_view input = bytes.substr(0, kPiece);
+    bytes.remove_prefix(input.size());
+    size_t n = 0;
+    for (char ch : input) {
+      const auto c = static_cast<uint8_t>(ch);
+      switch (AnsiStep(state.ansi, c)) {
+        case AnsiByte::kText:
+          if (c == kFormFeed) {
+            std::memcpy(piece + n, kClearAndHome, kClearAndHomeSize);
+            n += kClearAndHomeSize;
+          } else {
+            std::memcpy(piece + n, forms[c].bytes, sizeof forms[c].bytes);
+            n += forms[c].length;
+          }
+          break;
+        case AnsiByte::kFinal:
+          piece[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : static_cast<char>(kCancel);
+          break;
+        case AnsiByte::kEscape:
+        case AnsiByte::kOpen:
+        case AnsiByte::kParameter:
+          piece[n++] = static_cast<char>(c);
+          break;
+      }
     }
-    PutCharacter(state, c, out);
+    out.append(piece, n);
   }
 }
 

@@ -10,20 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "door/ansi_sequence.h"
+
 enum class LineCharset { kCp437, kUtf8 };
 
-// Where the output stands in an escape sequence: bytes inside one are sent
-// as they are.
+// Where the output stands in an escape sequence, by the local screen's own
+// rule (door/ansi_sequence.h).
 struct Utf8OutputState {
-  enum class Escape : uint8_t { kNone, kEsc, kCsi } escape = Escape::kNone;
+  AnsiState ansi = AnsiState::Ground;
 };
 
-// Appends the UTF-8 form of code page 437 bytes to out. BEL, BS, TAB, LF,
-// CR, ESC and NUL stay control codes; a form feed becomes ESC[H ESC[2J (a
-// terminal of the xterm kind does not take a form feed as a clear); every
-// other byte, the control codes 01h..1Fh included, is its glyph. Escape
-// sequences (ESC [ parameters final, or ESC and one character) pass
-// unchanged.
+// Appends the UTF-8 form of code page 437 bytes to out. Text is the glyph
+// the local console draws for each byte, but BEL, BS, TAB, LF, CR, ESC and
+// NUL stay control codes and a form feed becomes ESC[H ESC[2J (a terminal
+// of the xterm kind does not take a form feed as a clear). The bytes of an
+// escape sequence pass unchanged, but for a final byte that a terminal
+// would not take as one (a control code, DEL, a byte of 80h or more): that
+// is sent as CAN, which ends the sequence there on the caller's terminal as
+// it ends on the local screen, and shows nothing.
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out);
 
 // A UTF-8 character the caller has begun but not finished.

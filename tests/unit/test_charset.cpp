@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "door/ansi.h"
 #include "platform/cp437.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -46,7 +49,12 @@ TEST(Charset, OutputIsTheConsolesGlyphsWithControlsAndSequencesKept) {
       {"a sequence split between writes", {"\x1b", "[0;5", ";1;31;40m\x04"},
        "\x1b[0;5;1;31;40m\u2666"},
       {"ESC and one character", {"\x1b" "7\xC4"}, "\x1b" "7\u2500"},
-      {"a high byte breaks a sequence off", {"\x1b[1;\xC4"}, "\x1b[1;\u2500"},
+      // The local screen takes the byte that ends a sequence as its final
+      // byte, whatever it is, and shows nothing of it: a terminal is sent
+      // CAN in place of one it would not take as a final byte.
+      {"a high byte ends a sequence", {"\x1b[1;\xC4" "a"}, "\x1b[1;\x18" "a"},
+      {"a control code ends a sequence", {"\x1b[5\x03\x1b[\x0C" "b"}, "\x1b[5\x18\x1b[\x18" "b"},
+      {"ESC ends a sequence", {"\x1b[2\x1b[m"}, "\x1b[2\x18[m"},
       {"ESC ESC", {"\x1b\x1b[m"}, "\x1b\x1b[m"},
   };
   for (const Case& c : cases) {
@@ -94,6 +102,95 @@ TEST(Charset, ACharacterSplitAcrossReadsIsTakenWhole) {
   EXPECT_EQ(Utf8ToCp437Byte(state, 0x99), -1);
   EXPECT_EQ(Utf8ToCp437Byte(state, 0xA6), 0x04);
   EXPECT_EQ(Utf8ToCp437Byte(state, 'k'), 'k');
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph bytes a UTF-8 caller is sent as characters of two or three
+// bytes, so that the translation's output tells them from the bytes of a
+// sequence: the suits and the upper half.
+bool IsTellingGlyph(uint8_t c) { return (c >= 0x01 && c <= 0x06) || (c >= 0x80 && c <= 0xFE); }
+
+// A random stream of the door's output: text, lone ESCs and sequences whose
+// final byte may be anything at all, but none that moves the cursor, clears
+// or scrolls, so that the local screen keeps every character shown, in
+// order, from its first cell.
+std::string RandomOutput(std::mt19937& random) {
+  static const std::string kText = "ab \x03\x04\x05\x06\x80\xB3\xC4\xDB\xE1\xFE\x1b";
+  static const std::string kParameters = "0123456789;";
+  static const std::string kMoves = "ABCDFHJKu";
+  std::string out;
+  const int tokens = std::uniform_int_distribution<int>(1, 40)(random);
+  for (int t = 0; t < tokens; ++t) {
+    const int kind = std::uniform_int_distribution<int>(0, 2)(random);
+    if (kind == 0) {
+      for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n)
+        out += kText[std::uniform_int_distribution<size_t>(0, kText.size() - 1)(random)];
+      // A lone ESC is followed by a glyph, never by a byte the console
+      // acts on.
+      if (out.back() == '\x1b') out += 'c';
+      continue;
+    }
+    // Parameters begin with a digit (a ";" right after ESC "[" would end
+    // the sequence, and the final byte after it would be text).
+    out += "\x1b[";
+    if (std::uniform_int_distribution<int>(0, 1)(random) == 1) {
+      out += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+      for (int n = std::uniform_int_distribution<int>(0, 4)(random); n > 0; --n)
+        out += kParameters[std::uniform_int_distribution<size_t>(0, kParameters.size() - 1)(random)];
+    }
+    uint8_t final;
+    do {
+      final = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(random));
+    } while (kMoves.find(static_cast<char>(final)) != std::string::npos ||
+             kParameters.find(static_cast<char>(final)) != std::string::npos);
+    out += static_cast<char>(final);
+    // An ESC that ends a sequence begins none: a glyph after it keeps the
+    // next token's ESC "[" a sequence.
+    if (final == 0x1B) out += 'c';
+  }
+  return out;
+}
+
+// The telling glyphs of a UTF-8 stream, taken back to their bytes; a byte
+// that is no whole UTF-8 character is a failure.
+std::string TellingGlyphsOfUtf8(const std::string& utf8) {
+  std::string glyphs;
+  Utf8InputState state;
+  for (char c : utf8) {
+    const auto byte = static_cast<uint8_t>(c);
+    const bool lone = byte >= 0x80 && state.needed == 0 && (byte & 0xC0) == 0x80;
+    EXPECT_FALSE(lone) << "a byte of 80h or more sent on its own";
+    const int b = Utf8ToCp437Byte(state, byte);
+    if (b >= 0 && IsTellingGlyph(static_cast<uint8_t>(b))) glyphs += static_cast<char>(b);
+  }
+  return glyphs;
+}
+
+// The same streams through the local screen and through a UTF-8 caller's
+// translation: every glyph the local screen shows is a character the caller
+// is sent, in the same order, and no byte of a sequence is either.
+TEST(Charset, TheCallerIsSentAsTextWhatTheLocalScreenShows) {
+  std::mt19937 random(20261231);
+  for (int stream = 0; stream < 20000; ++stream) {
+    const std::string output = RandomOutput(random);
+    AnsiInterpreter interpreter;
+    platform::Screen screen;
+    screen.SetWindow(1, 1, platform::kScreenColumns, kOutputWindowRows);
+    AnsiWrite(interpreter, screen, output.data(), output.size());
+    std::string shown;
+    const int cells = (screen.y - 1) * platform::kScreenColumns + (screen.x - 1);
+    for (int i = 0; i < cells; ++i) {
+      const uint8_t c = screen.At(i % platform::kScreenColumns + 1, i / platform::kScreenColumns + 1).ch;
+      if (IsTellingGlyph(c)) shown += static_cast<char>(c);
+    }
+    Utf8OutputState state;
+    std::string sent;
+    Cp437ToUtf8Stream(state, output, sent);
+    ASSERT_EQ(TellingGlyphsOfUtf8(sent), shown) << "stream " << stream << ": " << testing::PrintToString(output);
+  }
 }
 
 }  // namespace
