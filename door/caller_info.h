@@ -28,6 +28,8 @@ struct CallerInfoRecord {
   // down (-1 for none).
   int16_t CommType = 0;
   int64_t CommHandle = -1;
+  // From DOOR32.SYS only: the BBS software's name and version (line 4).
+  std::string BbsSoftware{};
 };
 
 // The door configuration file as read. BbsType and SysopName are kept as

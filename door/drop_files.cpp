@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "door/caller_info.h"
 #include "door/startup.h"
@@ -38,8 +40,9 @@ constexpr DropFile kChainTxt{"CHAIN.TXT", "ERROR reading from file: ", "!"};
 constexpr DropFile kTribbsSys{"TRIBBS.SYS", "ERROR reading from file: ", "!"};
 constexpr DropFile kDoor32Sys{"DOOR32.SYS", "ERROR reading from file: ", "!"};
 
-// The directory as the messages show it.
-std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
+// The directory as the messages show it: as the configuration spells it,
+// for a Linux path in other letters would name another directory.
+std::string MessagePath() { return DoorConfig.DropFilePath; }
 
 [[noreturn]] void NotFound(const DropFile& file) {
   StartUpError("ERROR: " + MessagePath() + file.FileName + " not found!");
@@ -101,6 +104,36 @@ int16_t PortFromLine(const std::string& line) {
 std::string FieldText(std::string text) {
   if (text.size() > kMaxText) text.resize(kMaxText);
   return text;
+}
+
+// A name as text the door may store and show: the control characters
+// (00h-1Fh and 7Fh) of a drop file's line are taken out, so that no escape
+// sequence, bell or line end in a caller's name reaches a screen, a
+// bulletin or the player file. Code page 437 characters (80h-FFh) stay.
+std::string NameText(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) name += c;
+  }
+  return name;
+}
+
+// No name at all: nothing is left but spaces.
+bool NoName(std::string_view name) { return name.find_first_not_of(' ') == std::string_view::npos; }
+
+// The caller's names as text; false when no name is left, which the readers
+// refuse as they refuse a file they cannot read.
+bool TakeNames(CallerInfoRecord& caller) {
+  caller.UserName = NameText(caller.UserName);
+  caller.Alias = NameText(caller.Alias);
+  return !NoName(caller.UserName);
+}
+
+// A character below U+0800 in UTF-8, as a file system of today spells it.
+std::string Utf8Of(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
 }
 
 // The text drop files: one row per line the door takes something from.
@@ -294,14 +327,18 @@ void ReadTextDropFile(const DropFile& file, std::span<const DropLine> lines) {
     row.Use(value);
     ++line;
   }
+  if (!TakeNames(CallerInfo)) CannotRead(file);
 }
 
 // PCBoard: two fixed-layout record files.
 
 constexpr size_t kPcboardSysRecordSize = 128;
 constexpr size_t kUsersRecordSize = 400;
-// Where PCBOARD.SYS keeps the caller's record number in USERS (from 1).
+// Where PCBOARD.SYS keeps the caller's record number in USERS (from 1), and
+// the caller's name.
 constexpr size_t kUsersRecordNumberOffset = 23;
+constexpr size_t kPcboardNameOffset = 84;
+constexpr size_t kPcboardNameSize = 25;
 
 uint8_t ByteAt(std::string_view bytes, size_t offset) {
   return static_cast<uint8_t>(bytes[offset]);
@@ -337,9 +374,9 @@ constexpr RecordField kPcboardSysFields[] = {
     {10, 1, [](std::string_view f) { CallerInfo.ErrorCorrecting = f[0] == '1'; }},
     {11, 1, [](std::string_view f) { CallerInfo.AnsiEnabled = f[0] == 'Y'; }},
     {18, 5, [](std::string_view f) { CallerInfo.BaudRate = DecimalOrZero(FieldAt(f, 0, 5)); }},
-    {84, 25,
+    {kPcboardNameOffset, kPcboardNameSize,
      [](std::string_view f) {
-       CallerInfo.UserName = FieldAt(f, 0, 25);
+       CallerInfo.UserName = FieldAt(f, 0, kPcboardNameSize);
        CallerInfo.Alias = CallerInfo.UserName;
      }},
     {109, 2, [](std::string_view f) { CallerInfo.TimeLeft = Int16At(f, 0); }},
@@ -386,6 +423,19 @@ struct Door32Line {
   bool (*Use)(const Door32Value& value, CallerInfoRecord& caller);
 };
 
+// DOOR32.SYS line 9 is the minutes left, but WWIV writes 60 x the minutes
+// left there (seconds, on every system it runs on). The line is read as
+// seconds when line 4, the BBS software, begins with the word WWIV (any
+// case), or when it is above 1440: more minutes than a day has, which no
+// BBS gives one call, and so plainly seconds.
+constexpr int64_t kSecondsPerMinute = 60;
+constexpr int64_t kMostMinutes = 24 * 60;
+
+bool Door32TimeLeftIsSeconds(int64_t value, std::string_view bbsSoftware) {
+  const std::string_view word = bbsSoftware.substr(0, bbsSoftware.find_first_of(" \t"));
+  return UpperText(std::string(word)) == "WWIV" || value > kMostMinutes;
+}
+
 template <typename T>
 T Held(int64_t value) {
   return static_cast<T>(std::clamp<int64_t>(value, std::numeric_limits<T>::min(),
@@ -413,7 +463,11 @@ constexpr Door32Line kDoor32SysLines[] = {
        return true;
      }},
     // 4: the BBS software's name, 5: the user's record number.
-    {kText, [](const Door32Value&, CallerInfoRecord&) { return true; }},
+    {kText,
+     [](const Door32Value& v, CallerInfoRecord& c) {
+       c.BbsSoftware = v.Text;
+       return true;
+     }},
     {kNumber, [](const Door32Value&, CallerInfoRecord&) { return true; }},
     // 6: the real name, 7: the alias.
     {kText,
@@ -432,10 +486,12 @@ constexpr Door32Line kDoor32SysLines[] = {
        c.SecurityLevel = Held<int16_t>(v.Number);
        return true;
      }},
-    // 9: minutes left.
+    // 9: minutes left, or seconds as some BBSes write them.
     {kNumber,
      [](const Door32Value& v, CallerInfoRecord& c) {
-       c.TimeLeft = Held<int16_t>(v.Number);
+       c.TimeLeft = Held<int16_t>(Door32TimeLeftIsSeconds(v.Number, c.BbsSoftware)
+                                      ? v.Number / kSecondsPerMinute
+                                      : v.Number);
        return true;
      }},
     // 10: emulation, 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 and up more: every
@@ -489,9 +545,13 @@ bool ParseDoor32Sys(std::string contents, CallerInfoRecord& caller) {
     if (!row.Use(value, caller)) return false;
   }
   // The caller's name is the real name, or the alias when the BBS gives
-  // none; the alias is the name when it is empty.
-  if (caller.UserName.empty()) caller.UserName = caller.Alias;
-  if (caller.Alias.empty()) caller.Alias = caller.UserName;
+  // none; the alias is the name when it is empty. No name at all is a file
+  // the door cannot use.
+  caller.UserName = NameText(caller.UserName);
+  caller.Alias = NameText(caller.Alias);
+  if (NoName(caller.UserName)) caller.UserName = caller.Alias;
+  if (NoName(caller.Alias)) caller.Alias = caller.UserName;
+  if (NoName(caller.UserName)) return false;
   // The line is the handle, never a port; a local call has none.
   caller.ComPort = 0;
   if (caller.CommType == 0) caller.BaudRate = 0;
@@ -518,10 +578,39 @@ bool DropFileExists(const std::string& name) {
 }
 
 void ReadDoorSys() { ReadTextDropFile(kDoorSys, kDoorSysLines); }
-// BBSes that number DORINFO by node write the node as one hex digit.
+std::vector<std::string> DorinfoFileNames(int node) {
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  if (node >= 1 && node <= 255) {
+    // Synchronet (and the door's own way up to node 15): the node in hex,
+    // DORINFOA.DEF for 10, DORINFO10.DEF for 16, DORINFOFF.DEF for 255.
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(node));
+    add(std::string("DORINFO") + hex + ".DEF");
+    // ENiGMA½: 0 for node 10, then a character counted on from "a" for 11
+    // and up (b for 12 ... z for 36, and past z the characters after it, as
+    // its file system spells them in UTF-8).
+    if (node <= 9)
+      add("DORINFO" + std::to_string(node) + ".DEF");
+    else if (node == 10)
+      add("DORINFO0.DEF");
+    else
+      add("DORINFO" + Utf8Of(static_cast<char32_t>('a' + node - 11)) + ".DEF");
+  }
+  // Most BBSes write DORINFO1.DEF whatever the node.
+  add("DORINFO1.DEF");
+  return names;
+}
+
 std::string DorinfoFileName() {
-  const int node = DoorConfig.Node >= 1 && DoorConfig.Node <= 15 ? DoorConfig.Node : 1;
-  return std::string("DORINFO") + "0123456789ABCDEF"[node] + ".DEF";
+  const std::vector<std::string> names = DorinfoFileNames(DoorConfig.Node);
+  for (const std::string& name : names)
+    if (DropFileExists(DropFileNameIn(DoorConfig.DropFilePath, DropFile{name.c_str(), "", ""})))
+      return name;
+  // None is there: the message names the node's own.
+  return names.front();
 }
 
 void ReadDorinfoDef() {
@@ -552,6 +641,9 @@ void ReadPcboardSys() {
   const std::string_view user =
       std::string_view(users).substr(recordEnd - kUsersRecordSize, kUsersRecordSize);
 
+  if (NoName(NameText(FieldAt(caller, kPcboardNameOffset, kPcboardNameSize))))
+    CannotRead(kPcboardSys);
   UseRecord(caller, kPcboardSysFields);
   UseRecord(user, kUsersFields);
+  TakeNames(CallerInfo);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "door/caller_info.h"
 
@@ -12,9 +13,15 @@
 bool DropFileExists(const std::string& name);
 
 void ReadDoorSys();      // GAP: DOOR.SYS
-void ReadDorinfoDef();   // RBBS: DORINFO1.DEF, or DORINFO<node>.DEF with --node
-// The DORINFO file of the node given with --node: DORINFO1.DEF .. DORINFOF.DEF
-// for nodes 1..15, DORINFO1.DEF without a node or above 15.
+void ReadDorinfoDef();   // RBBS: DORINFO1.DEF, or the node's own with --node
+// The names node 1..255's DORINFO file may have, in the order they are
+// looked for (whatever their case): the node in hex as Synchronet writes it
+// (DORINFOA.DEF for 10, DORINFO10.DEF for 16), then ENiGMA's spelling
+// (DORINFO0.DEF for 10, DORINFOa.DEF for 11, b for 12 and so on), then
+// DORINFO1.DEF, which most BBSes write whatever the node. Without a node
+// (0): DORINFO1.DEF alone.
+std::vector<std::string> DorinfoFileNames(int node);
+// The first of those that is there, or the node's own when none is.
 std::string DorinfoFileName();
 void ReadCallinfoBbs();  // WC: CALLINFO.BBS
 void ReadSfdoorsDat();   // SF: SFDOORS.DAT

@@ -84,7 +84,8 @@ const char* const kUsage =
     "  --stdio        the caller's line is standard input and output, as\n"
     "                 Linux BBS software runs native doors\n"
     "  --node=N       the caller's node, 1..255: with the RBBS type the drop\n"
-    "                 file is DORINFO<N>.DEF (N as one hex digit, 1..F)\n"
+    "                 file is the node's DORINFO<N>.DEF (N in hex, or 0, a, b\n"
+    "                 ... from node 10), else DORINFO1.DEF\n"
     "  --charset=SET  the caller's character set: cp437 (the default), utf8,\n"
     "                 or auto (the caller's terminal is asked)\n"
     "  --log=FILE     append a line for each event of the call to FILE; every\n"
@@ -257,7 +258,7 @@ void RequireDoor32Line() {
     return;
   const char* kind = CallerInfo.CommType == kDoor32Telnet ? "socket" : "serial port";
   StartUpError("ERROR: Handle " + std::to_string(CallerInfo.CommHandle) + " in " +
-               UpperText(DoorConfig.DropFilePath) + "DOOR32.SYS is not an open " + kind + "!");
+               DoorConfig.DropFilePath + "DOOR32.SYS is not an open " + kind + "!");
 }
 
 void ReadDropFile(const std::string& keyword) {

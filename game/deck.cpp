@@ -1,9 +1,15 @@
 #include "game/deck.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "door/screen.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/random.h"
 #include "game/screen_helpers.h"
 #include "utility/strings.h"
 
@@ -21,30 +27,87 @@ constexpr size_t kPieceSize = 16;
 constexpr const char* kRankLetters = "23456789TJQKA";
 constexpr const char* kSuitLetters = "HDSC";
 
-// xorshift64*: small, fast and good enough for dealing cards.
-uint64_t NextRandom() {
-  uint64_t& state = DeckState.GeneratorState;
-  state ^= state >> 12;
-  state ^= state << 25;
-  state ^= state >> 27;
-  return state * 0x2545F4914F6CDD1DULL;
+constexpr std::array<uint32_t, 4> kChaChaConstants = {0x61707865, 0x3320646e, 0x79622d32,
+                                                      0x6b206574};  // "expand 32-byte k"
+constexpr int kChaChaDoubleRounds = 10;
+
+void QuarterRound(std::array<uint32_t, 16>& x, int a, int b, int c, int d) {
+  x[a] += x[b];
+  x[d] = std::rotl(x[d] ^ x[a], 16);
+  x[c] += x[d];
+  x[b] = std::rotl(x[b] ^ x[c], 12);
+  x[a] += x[b];
+  x[d] = std::rotl(x[d] ^ x[a], 8);
+  x[c] += x[d];
+  x[b] = std::rotl(x[b] ^ x[c], 7);
+}
+
+// The next 64 bytes of the key's stream into the generator's block.
+void NextBlock(ShuffleGenerator& g) {
+  std::array<uint32_t, 16> input{};
+  std::copy(kChaChaConstants.begin(), kChaChaConstants.end(), input.begin());
+  std::copy(g.Key.begin(), g.Key.end(), input.begin() + 4);
+  input[12] = static_cast<uint32_t>(g.Counter);
+  input[13] = static_cast<uint32_t>(g.Counter >> 32);
+  std::array<uint32_t, 16> x = input;
+  for (int round = 0; round < kChaChaDoubleRounds; ++round) {
+    QuarterRound(x, 0, 4, 8, 12);
+    QuarterRound(x, 1, 5, 9, 13);
+    QuarterRound(x, 2, 6, 10, 14);
+    QuarterRound(x, 3, 7, 11, 15);
+    QuarterRound(x, 0, 5, 10, 15);
+    QuarterRound(x, 1, 6, 11, 12);
+    QuarterRound(x, 2, 7, 8, 13);
+    QuarterRound(x, 3, 4, 9, 14);
+  }
+  for (size_t i = 0; i < x.size(); ++i) g.Block[i] = x[i] + input[i];
+  ++g.Counter;
+  g.Used = 0;
 }
 
 }  // namespace
 
-uint32_t TimeOfDaySeed() {
-  const platform::DateTime now = platform::GetDateTime();
-  return static_cast<uint32_t>(platform::SecondsOfDay(now) * 100 + now.hundredths);
+ShuffleSeedValue SystemShuffleSeed() {
+  ShuffleSeedValue seed{};
+  std::string why;
+  if (!platform::SystemRandomBytes(seed.data(), sizeof seed, why)) {
+    platform::WarnLine("Talvo Poker: no random numbers from the system to shuffle with (" + why +
+                       ")");
+    platform::RunError(platform::kDosReadError);
+  }
+  return seed;
 }
 
-void SeedShuffle(uint32_t seed) {
-  // splitmix64 spreads the few bits of a time of day over the whole state,
-  // which must never be 0.
-  uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  DeckState.GeneratorState = z != 0 ? z : 1;
+ShuffleSeedValue FixedShuffleSeed(uint32_t seed) {
+  // splitmix64 steps spread the 32 bits over the whole key.
+  ShuffleSeedValue key{};
+  uint64_t z = seed;
+  for (size_t i = 0; i < key.size(); i += 2) {
+    z += 0x9E3779B97F4A7C15ULL;
+    uint64_t word = z;
+    word = (word ^ (word >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    word = (word ^ (word >> 27)) * 0x94D049BB133111EBULL;
+    word ^= word >> 31;
+    key[i] = static_cast<uint32_t>(word);
+    key[i + 1] = static_cast<uint32_t>(word >> 32);
+  }
+  return key;
+}
+
+void SeedShuffle(const ShuffleSeedValue& seed) {
+  DeckState.Generator = ShuffleGenerator{};
+  DeckState.Generator.Key = seed;
+}
+
+void SeedShuffle(uint32_t seed) { SeedShuffle(FixedShuffleSeed(seed)); }
+
+uint64_t NextRandom() {
+  ShuffleGenerator& g = DeckState.Generator;
+  if (g.Used + 2 > g.Block.size()) NextBlock(g);
+  const uint64_t low = g.Block[g.Used];
+  const uint64_t high = g.Block[g.Used + 1];
+  g.Used += 2;
+  return low | high << 32;
 }
 
 uint16_t RandomBelow(uint16_t n) {

@@ -68,40 +68,71 @@ std::string Upper(std::string text) {
   return text;
 }
 
-TEST(BbsOptions, NodeNamesTheDorinfoFile) {
+// Each BBS's spelling of node N's DORINFO file, as its own source writes
+// it: the door finds it with --node=N, and prefers it to a DORINFO1.DEF of
+// another caller beside it.
+TEST(BbsOptions, NodeFindsTheDorinfoFileEachBbsWrites) {
+  struct Case {
+    const char* bbs;
+    int node;
+    const char* file;
+  };
+  const Case cases[] = {
+      // Synchronet: DORINFO%X.DEF, in lower case when the door is set so.
+      {"Synchronet", 1, "DORINFO1.DEF"},   {"Synchronet", 9, "DORINFO9.DEF"},
+      {"Synchronet", 10, "DORINFOA.DEF"},  {"Synchronet", 11, "DORINFOB.DEF"},
+      {"Synchronet", 16, "DORINFO10.DEF"}, {"Synchronet", 255, "DORINFOFF.DEF"},
+      {"Synchronet, lower case", 11, "dorinfob.def"},
+      {"Synchronet, lower case", 16, "dorinfo10.def"},
+      // ENiGMA½: 0 for node 10, then a, b, c ... from node 11.
+      {"ENiGMA", 1, "DORINFO1.DEF"},       {"ENiGMA", 9, "DORINFO9.DEF"},
+      {"ENiGMA", 10, "DORINFO0.DEF"},      {"ENiGMA", 11, "DORINFOa.DEF"},
+      {"ENiGMA", 16, "DORINFOf.DEF"},      {"ENiGMA", 255, "DORINFO\xC5\x95.DEF"},
+      // Mystic and WWIV: DORINFO1.DEF whatever the node.
+      {"Mystic", 1, "DORINFO1.DEF"},       {"Mystic", 9, "DORINFO1.DEF"},
+      {"Mystic", 10, "DORINFO1.DEF"},      {"Mystic", 11, "DORINFO1.DEF"},
+      {"Mystic", 16, "DORINFO1.DEF"},      {"Mystic", 255, "DORINFO1.DEF"},
+      {"WWIV", 1, "dorinfo1.def"},         {"WWIV", 16, "dorinfo1.def"},
+      {"WWIV", 255, "dorinfo1.def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bbs) + " node " + std::to_string(c.node) + " " + c.file);
+    TempDir dir;
+    mkdir(dir.File("drop").c_str(), 0700);
+    dir.Write("p.cfg", Config("RBBS", dir.File("drop")));
+    dir.Write(std::string("drop/") + c.file, Dorinfo("1"));
+    if (Upper(c.file) != "DORINFO1.DEF") dir.Write("drop/DORINFO1.DEF", Dorinfo("0", "MARY"));
+    Process door(ProbeDoor(dir, {"--node=" + std::to_string(c.node), "p.cfg"}, "caller"));
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.ErrorOutput(), "");
+    EXPECT_EQ(harness::Printable(door.LineOutput()),
+              harness::Printable("[started][JOHN SMITH|19200|1|30|50|ansi|JOHN]" + e2e::kGrey));
+  }
+}
+
+// None of the node's names is there: the message names the node's own (in
+// hex) in the directory as it is spelt.
+TEST(BbsOptions, MissingDorinfoFileNamesTheNodesOwn) {
   struct Case {
     std::vector<std::string> options;
     const char* file;
   };
   const Case cases[] = {
       {{}, "DORINFO1.DEF"},           {{"--node=1"}, "DORINFO1.DEF"},
-      {{"--node=2"}, "DORINFO2.DEF"}, {{"--node=9"}, "DORINFO9.DEF"},
-      {{"--node=10"}, "DORINFOA.DEF"}, {{"--node=15"}, "DORINFOF.DEF"},
-      {{"--node=16"}, "DORINFO1.DEF"}, {{"--node=255"}, "DORINFO1.DEF"},
+      {{"--node=9"}, "DORINFO9.DEF"}, {{"--node=10"}, "DORINFOA.DEF"},
+      {{"--node=16"}, "DORINFO10.DEF"}, {{"--node=255"}, "DORINFOFF.DEF"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file + std::string(" for ") + (c.options.empty() ? "no node" : c.options[0]));
+    SCOPED_TRACE(c.file);
     TempDir dir;
-    mkdir(dir.File("drop").c_str(), 0700);
-    dir.Write("p.cfg", Config("RBBS", dir.File("drop")));
+    mkdir(dir.File("Drop").c_str(), 0700);
+    dir.Write("p.cfg", Config("RBBS", dir.File("Drop")));
     std::vector<std::string> commandLine = c.options;
     commandLine.push_back("p.cfg");
-    {
-      // Only the node's file there: the message names the one looked for.
-      Process door(ProbeDoor(dir, commandLine, "caller"));
-      EXPECT_EQ(door.WaitExit(), 0);
-      EXPECT_EQ(door.ErrorOutput(), "\xE2\x96\xA0 ERROR: " + Upper(dir.File("drop")) + "/" +
-                                        c.file + " not found!\n");
-    }
-    // Every other node's file is there too, with another caller in it.
-    for (const std::string other : {"DORINFO1.DEF", "DORINFO2.DEF", "DORINFO9.DEF",
-                                    "DORINFOA.DEF", "DORINFOF.DEF"})
-      dir.Write("drop/" + other, other == c.file ? Dorinfo("1") : Dorinfo("0", "MARY"));
     Process door(ProbeDoor(dir, commandLine, "caller"));
     EXPECT_EQ(door.WaitExit(), 0);
-    EXPECT_EQ(door.ErrorOutput(), "");
-    EXPECT_EQ(harness::Printable(door.LineOutput()),
-              harness::Printable("[started][JOHN SMITH|19200|1|30|50|ansi|JOHN]" + e2e::kGrey));
+    EXPECT_EQ(door.ErrorOutput(),
+              "\xE2\x96\xA0 ERROR: " + dir.File("Drop") + "/" + c.file + " not found!\n");
   }
 }
 
@@ -366,10 +397,14 @@ TEST(BbsOptions, WarningsGoToTheLogToo) {
 TEST(BbsOptions, NodesSharingTheLogNeitherMixNorLoseLines) {
   TempDir dir;
   const std::string log = dir.File("shared.log");
-  for (char digit : std::string("123456789ABCDEF"))
-    dir.Write(std::string("DORINFO") + digit + ".DEF", Dorinfo("1"));
-  dir.Write("p.cfg", Config("RBBS", dir.Path()));
   constexpr int kNodes = 24;
+  auto dorinfo = [](int node) {
+    char name[16];
+    std::snprintf(name, sizeof name, "DORINFO%X.DEF", static_cast<unsigned>(node));
+    return std::string(name);
+  };
+  for (int node = 1; node <= kNodes; ++node) dir.Write(dorinfo(node), Dorinfo("1"));
+  dir.Write("p.cfg", Config("RBBS", dir.Path()));
   std::vector<std::unique_ptr<Process>> doors;
   for (int node = 1; node <= kNodes; ++node)
     doors.push_back(std::make_unique<Process>(
@@ -386,9 +421,7 @@ TEST(BbsOptions, NodesSharingTheLogNeitherMixNorLoseLines) {
   }
   for (int node = 1; node <= kNodes; ++node) {
     const std::string who = "node " + std::to_string(node) + " JOHN SMITH: ";
-    const std::string dorinfo = node <= 15 ? std::string("DORINFO") + "0123456789ABCDEF"[node] + ".DEF"
-                                        : "DORINFO1.DEF";
-    EXPECT_EQ(events.count(who + "start, " + dorinfo + " read"), 1u) << who;
+    EXPECT_EQ(events.count(who + "start, " + dorinfo(node) + " read"), 1u) << who;
     EXPECT_EQ(events.count(who + "end, normal"), 1u) << who;
   }
 }

@@ -278,8 +278,8 @@ TEST(Door32Sys, BadFilesGiveAMessageNeverACrash) {
     TempDir dir;
     WriteConfig(dir);
     if (c.file) dir.Write("DOOR32.SYS", *c.file);
-    std::string path = dir.Path() + "/";
-    for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // The directory as it is spelt.
+    const std::string path = dir.Path() + "/";
     std::string message;
     if (auto h = handleMessages.find(c.name); h != handleMessages.end()) {
       message = h->second;

@@ -50,12 +50,6 @@ std::string Config(const std::string& type, const std::string& dropPath,
   return Lines({type, dropPath, "Talvo BBS", "Sam Sysop", locked});
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // A DOOR.SYS of 20 lines with the fields the door takes; the others are
 // what a BBS typically writes there.
 std::string DoorSys(const std::string& port, const std::string& speed, const std::string& name,
@@ -285,6 +279,16 @@ TEST(DoorStartUp, EachKindOfDropFileIsFoundWhateverTheCaseOfItsName) {
        Lines({"12", "Dee", "Dana Fox", "", "30", "F", "", "", "", "", "60", "", "", "1", "",
               "5400", "", "", "", "57600", "4"}),
        "", "Dana Fox|57600|4|90|60|ansi|Dana", true},
+      // WWIV on Linux: a local comm type, and the time left as 60 x the
+      // minutes (29), which a BBS whose number is above a day's minutes
+      // gives too.
+      {"DOOR32", "door32.sys",
+       Lines({"0", "0", "38400", "WWIV 5.8.0.3500", "1", "Dana Fox", "Dee", "60", "1740", "1",
+              "3"}, "\n"),
+       "", "Dana Fox|38400|0|29|60|ansi|Dana", true},
+      {"Door32", "DOOR32.SYS",
+       Lines({"0", "-1", "38400", "Some BBS 1.0", "1", "", "Eve", "60", "5400", "0", "3"}),
+       "", "Eve|38400|0|90|60|plain|Eve", false},
   };
   for (const DropFileCase& c : cases) {
     SCOPED_TRACE(c.type);
@@ -303,7 +307,9 @@ TEST(DoorStartUp, EachKindOfDropFileIsFoundWhateverTheCaseOfItsName) {
   }
 }
 
-TEST(DoorStartUp, MissingDropFileNamesItsPathInUpperCase) {
+// The path as it is spelt: a Linux directory in other letters is another
+// one.
+TEST(DoorStartUp, MissingDropFileNamesItsPathAsItIsSpelt) {
   struct Case {
     const char* type;
     const char* present;  // a file that is there, or ""
@@ -318,14 +324,14 @@ TEST(DoorStartUp, MissingDropFileNamesItsPathInUpperCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.missing);
     TempDir dir;
-    mkdir(dir.File("bbs").c_str(), 0700);
-    if (*c.present) dir.Write(std::string("bbs/") + c.present, PcboardSys("Mary", 1, "9600", '1'));
+    mkdir(dir.File("Bbs").c_str(), 0700);
+    if (*c.present) dir.Write(std::string("Bbs/") + c.present, PcboardSys("Mary", 1, "9600", '1'));
     // The directory is named without its closing "/".
-    dir.Write("p.cfg", Config(c.type, dir.File("bbs")));
+    dir.Write("p.cfg", Config(c.type, dir.File("Bbs")));
     Process door(Door(dir, Stdio::kLinePipes, {"--stdio", "p.cfg"}, "caller"));
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(door.ErrorOutput(),
-              kLogSquare + "ERROR: " + Upper(dir.File("bbs")) + "/" + c.missing + " not found!\n");
+              kLogSquare + "ERROR: " + dir.File("Bbs") + "/" + c.missing + " not found!\n");
     EXPECT_EQ(door.LineOutput(), "");
   }
 }
@@ -335,7 +341,7 @@ TEST(DoorStartUp, MissingDropFileOnTheLocalConsole) {
   dir.Write("p.cfg", Config("GAP", dir.Path() + "/"));
   Process door(Door(dir, Stdio::kConsole, {"p.cfg", "0"}));
   EXPECT_TRUE(
-      ConsoleShows(door, kScreenSquare + "ERROR: " + Upper(dir.Path()) + "/DOOR.SYS not found!"))
+      ConsoleShows(door, kScreenSquare + "ERROR: " + dir.Path() + "/DOOR.SYS not found!"))
       << e2e::Shown(door);
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(door.BellCount(), 2);
@@ -348,6 +354,10 @@ TEST(DoorStartUp, BadInputGivesAMessageNeverACrash) {
   std::string binary;
   for (int b = 0; b < 256; ++b)
     if (b != '\r' && b != '\n' && b != 0x1A) binary += static_cast<char>(b);
+  // A name keeps no control character.
+  std::string binaryName;
+  for (char c : binary)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) binaryName += c;
   const std::string good19200 = "[started][John Smith|19200|1|45|30|ansi|John]" + e2e::kGrey;
 
   struct Case {
@@ -362,8 +372,8 @@ TEST(DoorStartUp, BadInputGivesAMessageNeverACrash) {
   const Case cases[] = {
       {"binary bytes in the name line", Config("GAP", "%"), "DOOR.SYS",
        DoorSys("COM1:", "19200", binary, "30", "45", "GR"), "",
-       "[started][" + binary + "|19200|1|45|30|ansi|" + binary.substr(0, binary.find(' ')) + "]" +
-           e2e::kGrey},
+       "[started][" + binaryName + "|19200|1|45|30|ansi|" +
+           binaryName.substr(0, binaryName.find(' ')) + "]" + e2e::kGrey},
       {"binary bytes in a number line", Config("GAP", "%"), "DOOR.SYS",
        DoorSys("COM1:", "19200", "John Smith", "\x01\xff\x80", "45", "GR"), readError, ""},
       {"Ctrl-Z ends the file", Config("GAP", "%"), "DOOR.SYS",
@@ -379,10 +389,9 @@ TEST(DoorStartUp, BadInputGivesAMessageNeverACrash) {
        ""},
       {"a time beyond 32 bits", Config("GAP", "%"), "DOOR.SYS",
        DoorSys("COM1:", "19200", "John Smith", "30", "4294967296", "GR"), readError, ""},
-      {"missing lines", Config("GAP", "%"), "DOOR.SYS", Lines({"COM1:", "19200"}), "",
-       "[started][|19200|1|0|0|plain|]"},
-      {"an empty drop file", Config("GAP", "%"), "DOOR.SYS", "", "",
-       "[started][|38400|0|0|0|plain|]"},
+      // No name is no caller.
+      {"missing lines", Config("GAP", "%"), "DOOR.SYS", Lines({"COM1:", "19200"}), readError, ""},
+      {"an empty drop file", Config("GAP", "%"), "DOOR.SYS", "", readError, ""},
       {"a directory in place of the drop file", Config("GAP", "%"), "door.sys/", "",
        "ERROR: %/DOOR.SYS not found!", ""},
       {"PCBoard record number 0", Config("PCB", "%"), "PCBOARD.SYS",
@@ -428,7 +437,7 @@ TEST(DoorStartUp, BadInputGivesAMessageNeverACrash) {
     dir.Write("p.cfg", fill(c.config, drop));
     Process door(Door(dir, Stdio::kLinePipes, {"--stdio", "p.cfg"}, "caller"));
     EXPECT_EQ(door.WaitExit(), 0);
-    const std::string log = c.log.empty() ? "" : kLogSquare + fill(c.log, Upper(drop)) + "\n";
+    const std::string log = c.log.empty() ? "" : kLogSquare + fill(c.log, drop) + "\n";
     EXPECT_EQ(harness::Printable(door.ErrorOutput()), harness::Printable(log));
     EXPECT_EQ(harness::Printable(door.LineOutput()), harness::Printable(c.line));
   }

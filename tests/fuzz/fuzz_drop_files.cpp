@@ -72,7 +72,7 @@ bool SameCaller(const CallerInfoRecord& a, const CallerInfoRecord& b) {
          a.AnsiEnabled == b.AnsiEnabled && a.BaudRate == b.BaudRate &&
          a.ComPort == b.ComPort && a.NodeNumber == b.NodeNumber &&
          a.ErrorCorrecting == b.ErrorCorrecting && a.CommType == b.CommType &&
-         a.CommHandle == b.CommHandle;
+         a.CommHandle == b.CommHandle && a.BbsSoftware == b.BbsSoftware;
 }
 
 // Runs one reader; true when it ended with a start-up error.

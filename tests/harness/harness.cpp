@@ -264,7 +264,12 @@ void Process::Start() {
         joined = true;
       }
     if (!joined) extra.emplace_back("LD_PRELOAD", FAKETIME_LIBRARY);
-    extra.emplace_back("FAKETIME", "@" + options_.clock->start + " x" + rate);
+    if (options_.clock->frozen) {
+      extra.emplace_back("FAKETIME", options_.clock->start);
+      extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    } else {
+      extra.emplace_back("FAKETIME", "@" + options_.clock->start + " x" + rate);
+    }
     extra.emplace_back("FAKETIME_NO_CACHE", "1");
     // A program built with the address sanitizer refuses a preloaded
     // library before its runtime unless told otherwise.

@@ -49,6 +49,9 @@ enum class Stdio {
 struct FakeClock {
   std::string start;
   double rate = 1;
+  // The time of day stands still at start (the monotonic clock and the
+  // waits stay real, so the program still runs).
+  bool frozen = false;
 };
 
 struct Options {

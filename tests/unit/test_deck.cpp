@@ -134,14 +134,61 @@ TEST(RandomBelow, StaysInRangeAndReachesEveryValue) {
   EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int n) { return n > 0; }));
 }
 
+// The generator is ChaCha20: its stream for the published test keys (all
+// zero, blocks 0 and 1; the last key byte 1, block 1), little-endian.
+TEST(ShuffleGenerator, IsChaCha20) {
+  struct Case {
+    uint8_t lastKeyByte;
+    uint64_t block;
+    std::array<uint64_t, 2> first;  // the block's first 16 bytes
+    uint64_t last;                  // and its last 8
+  };
+  const Case cases[] = {
+      {0, 0, {0x903df1a0ade0b876ULL, 0x28bd8653e56a5d40ULL}, 0x8665eeb269b687c3ULL},
+      {0, 1, {0x7a385155bee7079fULL, 0x0d082d737c97ba98ULL}, 0x6f4d794b1f0ae1acULL},
+      {1, 1, {0x9249f8ec2452eb3aULL, 0xddd4ceb18d829d9bULL}, 0xa0136c00ebdd4aa6ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    ShuffleSeedValue key{};
+    key[7] = uint32_t{c.lastKeyByte} << 24;
+    SeedShuffle(key);
+    for (uint64_t skip = 0; skip < c.block * 8; ++skip) NextRandom();
+    EXPECT_EQ(NextRandom(), c.first[0]);
+    EXPECT_EQ(NextRandom(), c.first[1]);
+    for (int k = 0; k < 5; ++k) NextRandom();
+    EXPECT_EQ(NextRandom(), c.last);
+  }
+}
+
+// Each shuffle takes a fresh 256-bit seed from the system, and the seed is
+// all the generator's state: the same seed deals the same order, another
+// seed another order.
+TEST(ShuffleSeed, EachShuffleHasAFreshSeedFromTheSystem) {
+  const ShuffleSeedValue a = SystemShuffleSeed();
+  const ShuffleSeedValue b = SystemShuffleSeed();
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, ShuffleSeedValue{});
+  auto order = [](const ShuffleSeedValue& seed) {
+    std::array<uint8_t, 52> cards{};
+    std::iota(cards.begin(), cards.end(), uint8_t{1});
+    SeedShuffle(seed);
+    ShuffleArray(cards.data(), 52, 1);
+    return cards;
+  };
+  EXPECT_EQ(order(a), order(a));
+  EXPECT_NE(order(a), order(b));
+  EXPECT_NE(FixedShuffleSeed(1), FixedShuffleSeed(2));
+}
+
 // The shuffle on screen, with the same deals every run.
 class ShuffleDeckScreen : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    DeckState.ShuffleSeed = [] { return uint32_t{4711}; };
+    DeckState.ShuffleSeed = [] { return FixedShuffleSeed(4711); };
   }
-  void TearDown() override { DeckState.ShuffleSeed = TimeOfDaySeed; }
+  void TearDown() override { DeckState.ShuffleSeed = SystemShuffleSeed; }
 };
 
 TEST_F(ShuffleDeckScreen, ShowsAndRemovesTheNoticeAndKeepsThePermutation) {

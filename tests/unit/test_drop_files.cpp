@@ -150,14 +150,8 @@ class DropFiles : public ::testing::Test {
   void Write(const std::string& name, const std::string& contents) {
     std::ofstream(dir_ + name, std::ios::binary) << contents;
   }
-  // The directory as the messages show it: a..z made A..Z.
-  std::string Path() const {
-    std::string upper = dir_;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-  }
+  // The directory as the messages show it: as it is spelt.
+  std::string Path() const { return dir_; }
 
   std::string dir_;
   platform::ExitProcedure savedExitProc_ = nullptr;
@@ -446,12 +440,6 @@ TEST_F(DropFiles, ShortFileGivesEmptyTextsAndZeros) {
   EXPECT_EQ(CallerInfo.SecurityLevel, 90);
   EXPECT_EQ(CallerInfo.TimeLeft, 0);
   EXPECT_EQ(CallerInfo.Alias, "");
-
-  CallerInfo = CallerInfoRecord{};
-  Write("CHAIN.TXT", "");
-  ReadChainTxt();
-  EXPECT_EQ(CallerInfo.UserName, "");
-  EXPECT_EQ(CallerInfo.TimeLeft, 0);
 }
 
 TEST_F(DropFiles, EveryLineEndReadsAlike) {
@@ -566,7 +554,7 @@ TEST_F(DropFiles, DirectoryEndingInBackslash) {
         platform::ExitProc = nullptr;
         ReadDoorSys();
       },
-      ::testing::ExitedWithCode(0), ErrorLine("ERROR: " + Path() + "NODE1\\/DOOR.SYS not found!"));
+      ::testing::ExitedWithCode(0), ErrorLine("ERROR: " + Path() + "node1\\/DOOR.SYS not found!"));
 
   DoorConfig.DropFilePath = dir_ + "node1\\";
   Lines lines = ChainTxt();
@@ -731,6 +719,155 @@ TEST_F(DropFilesDeathTest, PcboardMessages) {
           ReadPcboardSys();
         },
         ::testing::ExitedWithCode(0), ErrorLine(c.message) + "UserName=\\[\\] TimeLeft=60\n");
+  }
+}
+
+// DOOR32.SYS of a local call: the BBS software, the names and the time
+// left as given.
+std::string Door32Sys(const std::string& bbs, const std::string& realName,
+                      const std::string& alias, const std::string& timeLeft) {
+  return TextFile(11, {{1, "0"}, {2, "-1"}, {3, "38400"}, {4, bbs}, {5, "7"}, {6, realName},
+                       {7, alias}, {8, "30"}, {9, timeLeft}, {10, "1"}, {11, "2"}});
+}
+
+// Line 9 is minutes, unless WWIV wrote the file (it writes 60 x the minutes
+// left) or the number is above the 1440 minutes of a day.
+TEST_F(DropFiles, Door32TimeLeftIsSecondsFromWwivOrAboveADay) {
+  struct Case {
+    const char* bbs;
+    const char* timeLeft;
+    int16_t minutes;
+  };
+  const Case cases[] = {
+      {"Mystic 1.12 A48", "58", 58},       {"Mystic 1.12 A48", "1440", 1440},
+      {"Mystic 1.12 A48", "1441", 24},     {"Mystic 1.12 A48", "5400", 90},
+      {"WWIV 5.8.0.3500", "3540", 59},     {"wwiv", "60", 1},
+      {"WWIV 5.8.0.3500", "59", 0},        {"WWIV", "0", 0},
+      {"WWIVnet BBS", "58", 58},           {"Synchronet 3.20", "-5", -5},
+      {"", "99999999", 32767},             {"WWIV 5.8", "-120", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bbs) + " " + c.timeLeft);
+    CallerInfo = CallerInfoRecord{};
+    Write("DOOR32.SYS", Door32Sys(c.bbs, "Ann Lee", "annie", c.timeLeft));
+    ReadDoor32Sys();
+    EXPECT_EQ(CallerInfo.TimeLeft, c.minutes);
+    CallerInfoRecord peeked;
+    ASSERT_TRUE(PeekDoor32Sys(dir_, peeked));
+    EXPECT_EQ(peeked.TimeLeft, c.minutes);
+  }
+}
+
+// A name is text: the control characters of a drop file's name line are
+// taken out before the name is used; code page 437 letters stay.
+TEST_F(DropFiles, NamesLoseTheirControlCharacters) {
+  const std::string evil = "\x1b[2J \x1b[5m \x07\"Evil\"";
+  const std::string shown = "[2J [5m \"Evil\"";
+  struct Case {
+    const char* name;
+    void (*read)();
+    std::string file;
+    std::string contents;
+    std::string userName;
+    std::string alias;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", ReadDoorSys, "DOOR.SYS",
+       TextFile(52, With(DoorSys(), {{10, evil}, {36, "Jo\x7Fhnny\x01"}})), shown, "Johnny"},
+      {"DORINFO1.DEF", ReadDorinfoDef, "DORINFO1.DEF",
+       TextFile(13, With(DorinfoDef(), {{7, "REN\x82"}, {8, std::string("SM\0ITH\x1b", 7)}})),
+       "REN\x82 SMITH", "REN\x82 SMITH"},
+      {"CHAIN.TXT", ReadChainTxt, "CHAIN.TXT",
+       TextFile(30, With(ChainTxt(), {{2, "\x1b[1mDee"}, {3, evil}})), shown, "[1mDee"},
+      {"DOOR32.SYS", ReadDoor32Sys, "DOOR32.SYS", Door32Sys("Mystic", evil, "\x1b\x07", "30"),
+       shown, shown},
+      {"DOOR32.SYS, a real name of controls alone", ReadDoor32Sys, "DOOR32.SYS",
+       Door32Sys("Mystic", "\x1b\x08\x7F", "an\tnie", "30"), "annie", "annie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerInfo = CallerInfoRecord{};
+    Write(c.file, c.contents);
+    c.read();
+    EXPECT_EQ(CallerInfo.UserName, c.userName);
+    EXPECT_EQ(CallerInfo.Alias, c.alias);
+  }
+  Write("PCBOARD.SYS", [] {
+    std::string record = PcboardSys(1);
+    Put(record, 84, 25, "\x1b[2JJOHN\x07 SMITH");
+    return record;
+  }());
+  Write("USERS", UsersRecord("Springfield", 10));
+  ReadPcboardSys();
+  EXPECT_EQ(CallerInfo.UserName, "[2JJOHN SMITH");
+  EXPECT_EQ(CallerInfo.Alias, "[2JJOHN SMITH");
+}
+
+// No name left (none given, nothing but control characters, nothing but
+// spaces): the drop file is refused with its read message, and PCBoard's
+// takes nothing.
+TEST_F(DropFilesDeathTest, ANameLeftEmptyIsRefused) {
+  struct Case {
+    const char* name;
+    void (*read)();
+    std::string file;
+    std::string contents;
+    std::string message;
+  };
+  const std::string read = "ERROR reading from file: " + Path();
+  const Case cases[] = {
+      {"DOOR.SYS of controls", ReadDoorSys, "DOOR.SYS",
+       TextFile(52, With(DoorSys(), {{10, "\x1b\x07"}})),
+       "ERROR: Could not read from file: " + Path() + "DOOR.SYS"},
+      {"DORINFO1.DEF without first or last name", ReadDorinfoDef, "DORINFO1.DEF",
+       TextFile(13, With(DorinfoDef(), {{7, ""}, {8, "\x1b"}})), read + "DORINFO1.DEF"},
+      {"CALLINFO.BBS of spaces", ReadCallinfoBbs, "CALLINFO.BBS",
+       TextFile(40, With(CallinfoBbs(), {{1, "   "}})), read + "CALLINFO.BBS!"},
+      {"SFDOORS.DAT", ReadSfdoorsDat, "SFDOORS.DAT", TextFile(30, With(SfdoorsDat(), {{2, ""}})),
+       read + "SFDOORS.DAT!"},
+      {"an empty CHAIN.TXT", ReadChainTxt, "CHAIN.TXT", "", read + "CHAIN.TXT!"},
+      {"TRIBBS.SYS", ReadTribbsSys, "TRIBBS.SYS", TextFile(20, With(TribbsSys(), {{2, "\x7F"}})),
+       read + "TRIBBS.SYS!"},
+      {"DOOR32.SYS with neither name", ReadDoor32Sys, "DOOR32.SYS",
+       Door32Sys("Mystic", "\x1b\x07", "", "30"), read + "DOOR32.SYS!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.file, c.contents);
+    EXPECT_EXIT(c.read(), ::testing::ExitedWithCode(0), ErrorLine(c.message));
+  }
+  std::string record = PcboardSys(1);
+  Put(record, 84, 25, " \x1b\x07 ");
+  Write("PCBOARD.SYS", record);
+  Write("USERS", UsersRecord("Springfield", 10));
+  EXPECT_EXIT(
+      {
+        platform::ExitProc = ShowCallerAtExit;
+        ReadPcboardSys();
+      },
+      ::testing::ExitedWithCode(0),
+      ErrorLine(read + "PCBOARD.SYS!") + "UserName=\\[\\] TimeLeft=60\n");
+}
+
+// The names a node's DORINFO file is looked for under, in order.
+TEST(DorinfoFileNames, EachBbsSpellingOfTheNodeThenDorinfo1) {
+  struct Case {
+    int node;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {0, {"DORINFO1.DEF"}},
+      {1, {"DORINFO1.DEF"}},
+      {9, {"DORINFO9.DEF", "DORINFO1.DEF"}},
+      {10, {"DORINFOA.DEF", "DORINFO0.DEF", "DORINFO1.DEF"}},
+      {11, {"DORINFOB.DEF", "DORINFOa.DEF", "DORINFO1.DEF"}},
+      {16, {"DORINFO10.DEF", "DORINFOf.DEF", "DORINFO1.DEF"}},
+      {36, {"DORINFO24.DEF", "DORINFOz.DEF", "DORINFO1.DEF"}},
+      {255, {"DORINFOFF.DEF", "DORINFO\xC5\x95.DEF", "DORINFO1.DEF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    EXPECT_EQ(DorinfoFileNames(c.node), c.names);
   }
 }
 

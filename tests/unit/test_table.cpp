@@ -55,7 +55,7 @@ class Table : public DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    DeckState.ShuffleSeed = [] { return uint32_t{20250306}; };
+    DeckState.ShuffleSeed = [] { return FixedShuffleSeed(20250306); };
     Remote();
     TakeStartTime();
     GameState = GameStateRecord{};
@@ -68,7 +68,7 @@ class Table : public DataDirTest {
     DeckState.DealPosition = 1;
   }
   void TearDown() override {
-    DeckState.ShuffleSeed = TimeOfDaySeed;
+    DeckState.ShuffleSeed = SystemShuffleSeed;
     DataDirTest::TearDown();
   }
   void Remember(const std::string& digits) {
