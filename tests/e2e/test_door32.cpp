@@ -333,6 +333,19 @@ TEST(TelnetSocket, BytesBothWaysAreTelnet) {
   EXPECT_EQ(s.door->ErrorOutput(), "");
 }
 
+TEST(TelnetSocket, ASubnegotiationWithoutItsEndSwallowsNoMoreThanOneKibibyte) {
+  // The caller's client starts a subnegotiation and never ends it: past
+  // 1 KiB of it, the caller's keys arrive again.
+  SocketDoor s("write:ready,keys");
+  ASSERT_TRUE(s.caller.WaitFor("ready")) << harness::Printable(s.caller.Bytes());
+  s.caller.Send("\xff\xfa\x18" + std::string(1023, 'x'));
+  s.caller.Send("ab\rq");
+  EXPECT_EQ(s.door->WaitExit(), 0);
+  s.caller.WaitFor("");
+  EXPECT_EQ(harness::Printable(s.caller.Bytes()),
+            harness::Printable("[started]ready[61][62][0D][71]" + e2e::kGrey));
+}
+
 TEST(TelnetSocket, TheCallerHangingUpEndsAKeyWaitAtOnce) {
   // The idle limit is three real minutes away: an end within seconds comes
   // from the loss of carrier.
