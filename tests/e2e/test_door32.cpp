@@ -377,6 +377,50 @@ TEST(TelnetSocket, TheCallerHangingUpEndsAKeyWaitAtOnce) {
   }
 }
 
+TEST(TelnetSocket, ACallerWhoReadsNothingHoldsTheNodeOnlyUntilALimit) {
+  // A long display to a caller whose program reads nothing: the door's end
+  // of the socket takes a few kilobytes and then no more.
+  SKIP_WITHOUT_FAKETIME();
+  TempDir dir;
+  WriteConfig(dir);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Line " + std::to_string(i) + std::string(68, 'x') + "\r\n";
+  dir.Write("long.txt", text);
+  struct Case {
+    const char* name;
+    std::string minutes;
+    double leastFakeSeconds;
+    double mostFakeSeconds;
+  };
+  const Case cases[] = {
+      {"one minute left", "1", 60, 120},
+      {"inactivity", "45", 180, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketCaller caller;
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(caller.DoorsHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    Door32 file;
+    file.handle = std::to_string(caller.DoorsHandle());
+    file.minutes = c.minutes;
+    dir.Write("DOOR32.SYS", file.Text());
+    Process door(e2e::WithClock(Door(dir, Stdio::kLinePipes, "write:ready,show:" + dir.File("long.txt") + ",key"),
+                                "2026-12-21 12:00:00", 50));
+    caller.CloseDoorsEnd();
+    ASSERT_EQ(door.WaitExit(), 0) << "the caller who reads nothing held the node";
+    EXPECT_GE(door.FakeSecondsElapsed(), c.leastFakeSeconds);
+    EXPECT_LE(door.FakeSecondsElapsed(), c.mostFakeSeconds);
+    // What the socket took is the start of the display; the limit's
+    // message could not be sent and was dropped.
+    caller.WaitFor("");
+    const std::string& bytes = caller.Bytes();
+    EXPECT_EQ(bytes.rfind("[started]readyLine 0x", 0), 0u) << harness::Printable(bytes.substr(0, 40));
+    EXPECT_EQ(bytes.find("Line 2999"), std::string::npos);
+    EXPECT_EQ(bytes.find("expired"), std::string::npos);
+  }
+}
+
 TEST(TelnetSocket, StdioWinsOverTheFile) {
   SocketDoor s("write:ready,keys", false, {"--stdio"});
   ASSERT_TRUE(s.door->WaitForLineOutput("ready"));
