@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-constexpr int32_t kIdlePeriodSeconds = 60;
+constexpr int64_t kIdlePeriodMs = 60 * 1000;
 constexpr int kIdlePeriodsAllowed = 3;
 
 const char* const kKeyboardExpired = "Keyboard input time has expired!";
@@ -28,16 +27,22 @@ const char* const kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
 // The time the probes give the caller's terminal to answer.
 int16_t ProbeAnswerSeconds() { return CallerInfo.BaudRate < 2400 ? 6 : 3; }
 
-// The inactivity count: when the current period began and how many
-// periods of more than 60 seconds have passed without a key.
+// The limits measure the call with the monotonic clock, never with the
+// time of day: a clock set back or forward, or a change of summer time,
+// neither ends a call nor gives it more time. A period or a minute counts
+// whole seconds of the call, as the time of day's seconds did.
+
+// The inactivity count: when the current period began (monotonic
+// milliseconds) and how many periods of more than 60 seconds have passed
+// without a key.
 struct IdleCount {
-  int32_t t0 = 0;
+  int64_t t0 = 0;
   int periods = 0;
 };
 
 // The inactivity count of the key wait in progress, which output held by
-// the caller's XOFF goes on counting; a hold outside a key wait counts from
-// its own start.
+// the caller (XOFF, or a caller who reads nothing) goes on counting; a hold
+// outside a key wait counts from its own start.
 struct KeyWaitRecord {
   bool waiting = false;
   IdleCount count;
@@ -46,20 +51,19 @@ struct KeyWaitRecord {
 
 KeyWaitRecord KeyWait;
 
-int32_t SecondsNow() {
-  return platform::SecondsOfDay(platform::GetDateTime());
-}
+// When the call began (monotonic milliseconds), and whether a limit has
+// ended it: output still held then is dropped at once.
+struct CallTimeRecord {
+  int64_t startMs = 0;
+  bool limitEnded = false;
+};
 
-// The time of day the call started, in seconds.
-int32_t StartSeconds() {
-  const TimeOfDay& start = DoorState.StartTime;
-  return platform::SecondsOfDay(start.hour, start.minute, start.second);
-}
+CallTimeRecord CallTime;
 
-// Seconds from one time of day to a later one, across midnight once.
-int32_t SecondsBetween(int32_t from, int32_t to) {
-  return to >= from ? to - from : to + kSecondsPerDay - from;
-}
+int64_t NowMs() { return platform::MonotonicMilliseconds(); }
+
+// Whole seconds from a monotonic reading to now.
+int64_t SecondsSince(int64_t fromMs) { return (NowMs() - fromMs) / 1000; }
 
 void ShowExitMessage(const char* message) {
   DoorGotoXY(1, 23);
@@ -69,35 +73,28 @@ void ShowExitMessage(const char* message) {
 }
 
 [[noreturn]] void TimeExit(const char* message) {
+  CallTime.limitEnded = true;
   DoorSetEndReason(message == kKeyboardExpired ? "inactivity" : "time up");
   ShowExitMessage(message);
   platform::Delay(1000);
   platform::Halt(0);
 }
 
-// Milliseconds until the time of day reaches the given whole second
-// (counted from the current second), so that the wait wakes when a limit
-// can first be reached and not before.
-int MillisecondsUntil(int32_t secondsAhead) {
-  if (secondsAhead <= 0) return 0;
-  platform::DateTime now = platform::GetDateTime();
-  int64_t ms = int64_t{secondsAhead} * 1000 - now.hundredths * 10;
-  return static_cast<int>(std::clamp<int64_t>(ms, 1, 3600 * 1000));
-}
-
 // Milliseconds until the next inactivity period ends or the caller's time
-// runs out, whichever comes first; at least 1.
-int LimitTimeout(int32_t t0) {
-  int32_t now = SecondsNow();
-  int32_t idleAhead = kIdlePeriodSeconds + 1 - SecondsBetween(t0, now);
-  int32_t online = SecondsBetween(StartSeconds(), now);
-  int32_t timeAhead = int32_t{CallerInfo.TimeLeft} * 60 - online;
-  return std::max(MillisecondsUntil(std::min(idleAhead, timeAhead)), 1);
+// runs out, whichever comes first; at least 1, at most an hour.
+int LimitTimeout(int64_t t0) {
+  const int64_t now = NowMs();
+  // A period ends once more than 60 whole seconds have passed.
+  const int64_t idleEnd = t0 + kIdlePeriodMs + 1000;
+  // Time is up once TimeLeft whole minutes of the call have passed.
+  const int64_t timeEnd = CallTime.startMs + int64_t{CallerInfo.TimeLeft} * 60 * 1000;
+  const int64_t ms = std::min(idleEnd, timeEnd) - now;
+  return static_cast<int>(std::clamp<int64_t>(ms, 1, 3600 * 1000));
 }
 
 // How long the key wait may block: to the next limit, or less while the
 // console waits for the rest of a key sequence.
-int WaitTimeout(int32_t t0) {
+int WaitTimeout(int64_t t0) {
   int timeout = LimitTimeout(t0);
   int keyWait = platform::ConsoleKeyWaitMs();
   if (keyWait >= 0) timeout = std::min(timeout, keyWait);
@@ -107,9 +104,9 @@ int WaitTimeout(int32_t t0) {
 // Counts an inactivity period that has ended (the status line's clock is
 // redrawn then). Returns the message of the limit reached, or nullptr.
 const char* LimitReached(IdleCount& count) {
-  if (SecondsBetween(count.t0, SecondsNow()) > kIdlePeriodSeconds) {
+  if (SecondsSince(count.t0) * 1000 > kIdlePeriodMs) {
     DrawStatusLine(false);
-    count.t0 = SecondsNow();
+    count.t0 = NowMs();
     if (++count.periods >= kIdlePeriodsAllowed) return kKeyboardExpired;
   }
   if (MinutesLeft() < 1) return kTimeExpired;
@@ -127,12 +124,13 @@ void IdleStep() {
 // the hold: a chat's key waits count no inactivity) and the time limit.
 int WatchHeldOutput(bool holdStarts, bool mayEnd) {
   const bool inKeyWait = KeyWait.waiting && !DoorState.ChatActive;
-  if (holdStarts && !inKeyWait) KeyWait.hold = IdleCount{SecondsNow(), 0};
+  if (holdStarts && !inKeyWait) KeyWait.hold = IdleCount{NowMs(), 0};
   IdleCount& count = inKeyWait ? KeyWait.count : KeyWait.hold;
   if (!ComCarrier()) {
     if (mayEnd) CarrierLossExit();
     return -1;
   }
+  if (CallTime.limitEnded) return 0;
   if (const char* message = LimitReached(count)) {
     if (!mayEnd) return 0;
     TimeExit(message);
@@ -141,7 +139,7 @@ int WatchHeldOutput(bool holdStarts, bool mayEnd) {
 }
 
 // Blocks until a key, a byte from the caller, a signal or the next deadline.
-void WaitForKey(int32_t t0) {
+void WaitForKey(int64_t t0) {
   unsigned events = platform::WaitForEvents(WaitTimeout(t0), DoorRemote());
   if (events == platform::kWaitTimeout && platform::ConsoleKeyWaitMs() >= 0)
     platform::ConsoleKeyTimeout();
@@ -155,6 +153,7 @@ void WaitForKey(int32_t t0) {
 void TakeStartTime() {
   platform::DateTime now = platform::GetDateTime();
   DoorState.StartTime = TimeOfDay{now.hour, now.minute, now.second};
+  CallTime.startMs = NowMs();
   ComSetHoldWatch(WatchHeldOutput);
 }
 
@@ -189,7 +188,7 @@ uint8_t DoorReadKey() {
   // that wait, and is not bound by the limits: it takes its key first.
   const bool limitsFirst = !DoorState.ChatActive;
   for (;;) {
-    KeyWait.count = IdleCount{SecondsNow(), 0};
+    KeyWait.count = IdleCount{NowMs(), 0};
     DrawStatusLine(false);
     if (DoorRemote() && !ComCarrier()) CarrierLossExit();
     bool sysopKeyServed = false;
@@ -211,9 +210,7 @@ uint8_t DoorReadKey() {
   }
 }
 
-int16_t MinutesOnline() {
-  return static_cast<int16_t>(SecondsBetween(StartSeconds(), SecondsNow()) / 60);
-}
+int16_t MinutesOnline() { return static_cast<int16_t>(SecondsSince(CallTime.startMs) / 60); }
 
 int16_t MinutesLeft() {
   return static_cast<int16_t>(CallerInfo.TimeLeft - MinutesOnline());

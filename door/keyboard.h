@@ -16,7 +16,8 @@ bool AnsiDetect();
 // that a UTF-8 character moved its cursor one column; false when it moved
 // more, or no answer came in the time the ANSI probe waits.
 bool Utf8Detect();
-// Takes DoorState.StartTime from the clock.
+// Takes the call's start: DoorState.StartTime from the time of day, and the
+// monotonic reading that the time limit and MinutesOnline count from.
 void TakeStartTime();
 // The carrier-loss exit: message to both ends, program end with code 0.
 [[noreturn]] void CarrierLossExit();

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -5,6 +7,7 @@
 #include "door/com.h"
 #include "door/line_ends.h"
 #include "door/telnet.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
@@ -20,6 +23,7 @@ constexpr size_t kSendBatch = 4096;
 // that none is ever lost; past this much the operating system keeps the
 // rest.
 constexpr size_t kOverflowMax = 65536;
+constexpr int64_t kUnwatchedHoldMs = 2160 * 10000 / 182;
 
 // The caller's line as the door drives it.
 struct ComStateRecord {
@@ -32,7 +36,6 @@ struct ComStateRecord {
   int Handle = -1;
   bool Telnet = false;
   TelnetDecoder TelnetInput;
-  std::string TelnetOutput;
   LineEndFilter LineEnds;
 
   bool PortOpen = false;
@@ -42,6 +45,9 @@ struct ComStateRecord {
   std::deque<uint8_t> Overflow;
   bool XoffReceived = false;
   std::string SendBuffer;
+  // Bytes of the batches on their way, as the line takes them (translated,
+  // telnet's FFh doubled) and not yet taken.
+  std::string Outgoing;
   // The wait in ComFlush flushes before it blocks: it must not come back.
   bool Flushing = false;
   // The caller's character set, and where its translation stands.
@@ -53,8 +59,8 @@ struct ComStateRecord {
   ComHoldWatch HoldWatch = nullptr;
   // Set by ComClose: the program ends, a hold must not end it again.
   bool Closing = false;
-  // The program ended from inside a hold: output that XOFF still holds is
-  // dropped.
+  // The program ended from inside a hold: output that XOFF still holds, or
+  // that the line does not take at once, is dropped.
   bool HoldExpired = false;
 };
 
@@ -161,6 +167,52 @@ bool HoldForXon() {
   return send;
 }
 
+// Waits while the line takes no more output, as a hold for XON does: until
+// it takes output again, the loss of carrier (the caller's side closed or
+// hung up), or a limit of the call. Returns false when the output is to be
+// dropped.
+bool HoldForLine(bool& holdStarts, int64_t& unwatchedEndMs) {
+  int timeoutMs = -1;
+  if (ComState.HoldWatch != nullptr) {
+    timeoutMs = ComState.HoldWatch(holdStarts, !ComState.Closing);
+  } else {
+    // Before the call's limits are set up, a batch the line does not take
+    // in 2160 timer ticks (about 119 seconds) is dropped.
+    const int64_t now = platform::MonotonicMilliseconds();
+    if (holdStarts) unwatchedEndMs = now + kUnwatchedHoldMs;
+    timeoutMs = static_cast<int>(std::max<int64_t>(unwatchedEndMs - now, 0));
+  }
+  holdStarts = false;
+  if (!ComCarrier() || ComState.HoldExpired || timeoutMs == 0) return false;
+  const bool takeInput = ComState.Overflow.size() < kOverflowMax;
+  const unsigned events = platform::WaitForLineOutput(timeoutMs, takeInput);
+  PumpReceive();
+  // Input that cannot be taken any more and a hang-up behind it: the
+  // caller has gone even though bytes of theirs still wait.
+  return takeInput || !(events & platform::kWaitLine);
+}
+
+// Writes the batches on their way; a line that takes no more holds them.
+void SendOutgoing() {
+  std::string& out = ComState.Outgoing;
+  bool holdStarts = true;
+  int64_t unwatchedEndMs = 0;
+  size_t done = 0;
+  while (done < out.size()) {
+    const long n = platform::LineWrite(reinterpret_cast<const uint8_t*>(out.data()) + done,
+                                       out.size() - done);
+    if (n < 0) break;
+    done += static_cast<size_t>(n);
+    if (done == out.size()) break;
+    // What the hold's watch writes when it ends the program goes after
+    // what was already sent.
+    out.erase(0, done);
+    done = 0;
+    if (!HoldForLine(holdStarts, unwatchedEndMs)) break;
+  }
+  out.clear();
+}
+
 // Bytes taken in while the output was flushed, or a caller who has gone:
 // a wait on the line must not block then.
 bool InputPending() {
@@ -217,8 +269,10 @@ void ComOpen(int16_t port) {
   ComState.TelnetInput = TelnetDecoder{};
   ComState.LineEnds = LineEndFilter{};
   ComState.Closing = ComState.HoldExpired = false;
+  ComState.Outgoing.clear();
   ComState.SendBuffer.reserve(kSendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
+  platform::SetLineOutputWaitFd(platform::LineOutputFd());
   platform::SetFlushHook(ComFlush);
   platform::SetPendingHook(InputPending);
 }
@@ -236,6 +290,7 @@ void ComClose() {
   platform::SetFlushHook(nullptr);
   platform::SetPendingHook(nullptr);
   platform::SetLineWaitFd(-1);
+  platform::SetLineOutputWaitFd(-1);
   platform::LineClose();
 }
 
@@ -289,13 +344,15 @@ void ComFlush() {
   // An XOFF the caller sent while the last batch went out holds this one.
   PumpReceive();
   if (HoldForXon()) {
-    const std::string* out = &BytesToSend();
-    if (ComState.Telnet) {
-      ComState.TelnetOutput.clear();
-      TelnetEncode(*out, ComState.TelnetOutput);
-      out = &ComState.TelnetOutput;
-    }
-    platform::LineWrite(reinterpret_cast<const uint8_t*>(out->data()), out->size());
+    const std::string& bytes = BytesToSend();
+    if (ComState.Telnet)
+      TelnetEncode(bytes, ComState.Outgoing);
+    else
+      ComState.Outgoing += bytes;
+    ComState.SendBuffer.clear();
+    SendOutgoing();
+  } else {
+    ComState.Outgoing.clear();
   }
   ComState.SendBuffer.clear();
   ComState.Flushing = false;

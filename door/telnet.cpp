@@ -53,6 +53,16 @@ void AfterIac(TelnetDecoder& decoder, uint8_t c, uint8_t* bytes, size_t& out) {
   }
 }
 
+// One byte more of a subnegotiation. No option the door could meet needs
+// more than the cap: a longer one comes from a client that never sends its
+// IAC SE, and it ends at the cap so that the caller's keys flow again.
+void CountSubnegotiationByte(TelnetDecoder& decoder) {
+  if (++decoder.SubnegotiationLength >= kTelnetSubnegotiationMax) {
+    decoder.SubnegotiationLength = 0;
+    decoder.State = TelnetState::kData;
+  }
+}
+
 }  // namespace
 
 size_t TelnetDecode(TelnetDecoder& decoder, uint8_t* bytes, size_t count) {
@@ -83,8 +93,8 @@ size_t TelnetDecode(TelnetDecoder& decoder, uint8_t* bytes, size_t count) {
       case TelnetState::kSubnegotiation:
         if (c == kTelnetIac)
           decoder.State = TelnetState::kSubnegotiationCommand;
-        else if (decoder.SubnegotiationLength < kTelnetSubnegotiationMax)
-          ++decoder.SubnegotiationLength;
+        else
+          CountSubnegotiationByte(decoder);
         break;
       case TelnetState::kSubnegotiationCommand:
         if (c == kSe) {
@@ -93,6 +103,7 @@ size_t TelnetDecode(TelnetDecoder& decoder, uint8_t* bytes, size_t count) {
           // An FFh of the subnegotiation's own, or a stray byte: still
           // inside it.
           decoder.State = TelnetState::kSubnegotiation;
+          CountSubnegotiationByte(decoder);
         } else {
           // Another command: the client never finished the subnegotiation,
           // and the command counts as one of its own.

@@ -26,10 +26,10 @@ struct TelnetDecoder {
   // The last data byte was CR: a NUL right after it is the second half of
   // the telnet Enter and is dropped.
   bool AfterCr = false;
-  // Bytes of the current subnegotiation seen so far, counted up to
-  // kTelnetSubnegotiationMax. Nothing of a subnegotiation is kept: it is
-  // skipped up to its IAC SE, or up to the next command when the caller's
-  // client never finishes it.
+  // Bytes of the current subnegotiation seen so far. Nothing of a
+  // subnegotiation is kept: it is skipped up to its IAC SE, up to the next
+  // command when the caller's client never finishes it, or up to
+  // kTelnetSubnegotiationMax bytes, after which the bytes are data again.
   uint16_t SubnegotiationLength = 0;
 };
 

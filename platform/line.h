@@ -44,13 +44,17 @@ void LineClose();
 // Reads what has arrived, without blocking. Returns the number of bytes,
 // 0 when none is waiting, -1 when the other side has gone.
 int LineRead(uint8_t* buffer, size_t size);
-// Writes the bytes, blocking until they are out or the caller has gone.
-// Returns false when the caller has gone.
-bool LineWrite(const uint8_t* bytes, size_t count);
+// Writes what the line takes now, without blocking. Returns how many bytes
+// it took: fewer than count (maybe 0) when the line takes no more for now
+// (the caller reads nothing, flow control holds the device); -1 when the
+// caller has gone.
+long LineWrite(const uint8_t* bytes, size_t count);
 // The carrier: DCD on a device that reports modem lines, the other side
 // still open otherwise.
 bool LineCarrier();
 // The descriptor to wait on, or -1.
 int LineInputFd();
+// The descriptor to wait on while the line takes no more output, or -1.
+int LineOutputFd();
 
 }  // namespace platform

@@ -103,9 +103,10 @@ void LineRestoreMode() {
 
 namespace {
 
-// Writes to a descriptor shared with the BBS must not block for ever on a
-// caller who reads nothing: the output side waits in poll() with the send
-// budget instead. The flag is taken off again by LineRestoreMode.
+// Writes to a descriptor shared with the BBS must not block on a caller who
+// reads nothing: the door waits for the line in poll() instead, watching
+// the call's limits and the caller hanging up. The flag is taken off again
+// by LineRestoreMode.
 void MakeNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) {
@@ -274,37 +275,24 @@ int LineRead(uint8_t* buffer, size_t size) {
   return 0;
 }
 
-bool LineWrite(const uint8_t* bytes, size_t count) {
-  if (line.outFd < 0 || line.outputFailed) return false;
-  // Bytes that cannot be sent for this long (no CTS, a caller's terminal
-  // that reads nothing) are dropped, as the serial driver's tick budget of
-  // 2160 ticks dropped them; the next write tries again.
-  constexpr int kSendBudgetMs = 2160 * 10000 / 182;
+long LineWrite(const uint8_t* bytes, size_t count) {
+  if (line.outFd < 0 || line.outputFailed) return -1;
   size_t done = 0;
-  int stalledMs = 0;
   while (done < count) {
     ssize_t n = line.isSocket
                     ? send(line.outFd, bytes + done, count - done, MSG_DONTWAIT | MSG_NOSIGNAL)
                     : write(line.outFd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      stalledMs = 0;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (stalledMs >= kSendBudgetMs) return true;
-      pollfd p{line.outFd, POLLOUT, 0};
-      int ready = poll(&p, 1, 1000);
-      if (ready == 0) stalledMs += 1000;
-      if (ready < 0 && errno != EINTR) break;
-      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
-      continue;
-    }
-    break;
+    // The line takes no more for now: the caller's side waits for it.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    line.outputFailed = true;
+    return -1;
   }
-  if (done < count) line.outputFailed = true;
-  return !line.outputFailed;
+  return static_cast<long>(done);
 }
 
 bool LineCarrier() {
@@ -325,5 +313,7 @@ bool LineCarrier() {
 }
 
 int LineInputFd() { return line.inputClosed ? -1 : line.inFd; }
+
+int LineOutputFd() { return line.outputFailed ? -1 : line.outFd; }
 
 }  // namespace platform

@@ -10,6 +10,7 @@ enum WaitEvent : unsigned {
   kWaitKeyboard = 1,
   kWaitLine = 2,
   kWaitSignal = 4,
+  kWaitWritable = 8,
 };
 
 // Shows the console and flushes the line's output: done before every wait,
@@ -28,12 +29,20 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine);
 // for the next key read.
 unsigned WaitForCaller(int timeoutMs, bool takeInput);
 
+// The wait of output the line takes no more of (a caller who reads
+// nothing, a device that flow control holds): as WaitForCaller, and also
+// until the line takes output again (kWaitWritable). The caller's side
+// hanging up ends it at once (kWaitLine).
+unsigned WaitForLineOutput(int timeoutMs, bool takeInput);
+
 // Hooks run before every block: the line flushes its output here. Set by
 // the line's owner.
 using FlushHook = void (*)();
 void SetFlushHook(FlushHook hook);
-// The descriptor of the caller's line to wait on, or -1.
+// The descriptors of the caller's line to wait on: its input, and its
+// output while it takes no more; -1 for none.
 void SetLineWaitFd(int fd);
+void SetLineOutputWaitFd(int fd);
 // Tells whether received bytes already wait where the descriptor no longer
 // shows them (taken in while the output was flushed): a wait that watches
 // the line then does not block.

@@ -17,6 +17,7 @@ struct WaitState {
   FlushHook flushHook = nullptr;
   PendingHook pendingHook = nullptr;
   int lineFd = -1;
+  int lineOutputFd = -1;
 };
 
 WaitState waits;
@@ -36,6 +37,7 @@ unsigned PollFailed(int timeoutMs) {
 
 void SetFlushHook(FlushHook hook) { waits.flushHook = hook; }
 void SetLineWaitFd(int fd) { waits.lineFd = fd; }
+void SetLineOutputWaitFd(int fd) { waits.lineOutputFd = fd; }
 void SetPendingHook(PendingHook hook) { waits.pendingHook = hook; }
 
 void FlushOutput() {
@@ -80,6 +82,39 @@ unsigned WaitForCaller(int timeoutMs, bool takeInput) {
   unsigned events = kWaitTimeout;
   if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
   if (waits.lineFd >= 0 && fds[1].revents) events |= kWaitLine;
+  return events;
+}
+
+unsigned WaitForLineOutput(int timeoutMs, bool takeInput) {
+  TerminalPresent();
+  if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
+  // On a socket or a terminal, input and output are one descriptor.
+  const short input = static_cast<short>(takeInput ? POLLIN : 0);
+  const bool oneFd = waits.lineFd == waits.lineOutputFd;
+  pollfd fds[3];
+  nfds_t count = 0;
+  fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
+  int inputSlot = -1, outputSlot = -1;
+  if (waits.lineOutputFd >= 0) {
+    outputSlot = static_cast<int>(count);
+    fds[count++] = pollfd{waits.lineOutputFd, static_cast<short>(POLLOUT | (oneFd ? input : 0)), 0};
+  }
+  if (waits.lineFd >= 0 && !oneFd) {
+    inputSlot = static_cast<int>(count);
+    fds[count++] = pollfd{waits.lineFd, input, 0};
+  }
+  int ready = poll(fds, count, timeoutMs);
+  if (ready < 0) return PollFailed(timeoutMs);
+  unsigned events = kWaitTimeout;
+  if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
+  if (outputSlot >= 0) {
+    const short r = fds[outputSlot].revents;
+    if (r & (POLLOUT | POLLERR | POLLNVAL)) events |= kWaitWritable;
+    if (oneFd && (r & (POLLIN | POLLHUP))) events |= kWaitLine;
+    // A hang-up of the one descriptor: the write fails, and says so.
+    if (oneFd && (r & POLLHUP)) events |= kWaitWritable;
+  }
+  if (inputSlot >= 0 && fds[inputSlot].revents) events |= kWaitLine;
   return events;
 }
 

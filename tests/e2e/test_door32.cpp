@@ -333,6 +333,19 @@ TEST(TelnetSocket, BytesBothWaysAreTelnet) {
   EXPECT_EQ(s.door->ErrorOutput(), "");
 }
 
+TEST(TelnetSocket, ASubnegotiationWithoutItsEndSwallowsNoMoreThanOneKibibyte) {
+  // The caller's client starts a subnegotiation and never ends it: past
+  // 1 KiB of it, the caller's keys arrive again.
+  SocketDoor s("write:ready,keys");
+  ASSERT_TRUE(s.caller.WaitFor("ready")) << harness::Printable(s.caller.Bytes());
+  s.caller.Send("\xff\xfa\x18" + std::string(1023, 'x'));
+  s.caller.Send("ab\rq");
+  EXPECT_EQ(s.door->WaitExit(), 0);
+  s.caller.WaitFor("");
+  EXPECT_EQ(harness::Printable(s.caller.Bytes()),
+            harness::Printable("[started]ready[61][62][0D][71]" + e2e::kGrey));
+}
+
 TEST(TelnetSocket, TheCallerHangingUpEndsAKeyWaitAtOnce) {
   // The idle limit is three real minutes away: an end within seconds comes
   // from the loss of carrier.
@@ -361,6 +374,50 @@ TEST(TelnetSocket, TheCallerHangingUpEndsAKeyWaitAtOnce) {
     EXPECT_EQ(s.door->WaitExit(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(s.door->LineOutput(), "");
+  }
+}
+
+TEST(TelnetSocket, ACallerWhoReadsNothingHoldsTheNodeOnlyUntilALimit) {
+  // A long display to a caller whose program reads nothing: the door's end
+  // of the socket takes a few kilobytes and then no more.
+  SKIP_WITHOUT_FAKETIME();
+  TempDir dir;
+  WriteConfig(dir);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Line " + std::to_string(i) + std::string(68, 'x') + "\r\n";
+  dir.Write("long.txt", text);
+  struct Case {
+    const char* name;
+    std::string minutes;
+    double leastFakeSeconds;
+    double mostFakeSeconds;
+  };
+  const Case cases[] = {
+      {"one minute left", "1", 60, 120},
+      {"inactivity", "45", 180, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketCaller caller;
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(caller.DoorsHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    Door32 file;
+    file.handle = std::to_string(caller.DoorsHandle());
+    file.minutes = c.minutes;
+    dir.Write("DOOR32.SYS", file.Text());
+    Process door(e2e::WithClock(Door(dir, Stdio::kLinePipes, "write:ready,show:" + dir.File("long.txt") + ",key"),
+                                "2026-12-21 12:00:00", 50));
+    caller.CloseDoorsEnd();
+    ASSERT_EQ(door.WaitExit(), 0) << "the caller who reads nothing held the node";
+    EXPECT_GE(door.FakeSecondsElapsed(), c.leastFakeSeconds);
+    EXPECT_LE(door.FakeSecondsElapsed(), c.mostFakeSeconds);
+    // What the socket took is the start of the display; the limit's
+    // message could not be sent and was dropped.
+    caller.WaitFor("");
+    const std::string& bytes = caller.Bytes();
+    EXPECT_EQ(bytes.rfind("[started]readyLine 0x", 0), 0u) << harness::Printable(bytes.substr(0, 40));
+    EXPECT_EQ(bytes.find("Line 2999"), std::string::npos);
+    EXPECT_EQ(bytes.find("expired"), std::string::npos);
   }
 }
 

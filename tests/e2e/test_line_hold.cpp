@@ -1,8 +1,10 @@
 // The caller's XOFF during long output: it holds the output from the next
 // batch on, the held door uses no processor time, keeps a local key for the
 // next key read, and still ends at its limits and on a hang-up.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,42 @@ TEST(LineHold, HangUpWhileAFileDisplayIsHeldEndsTheCallAtOnce) {
     ASSERT_GE(bytes.size(), end.size());
     EXPECT_EQ(harness::Printable(bytes.substr(bytes.size() - end.size())),
               harness::Printable(end));
+  }
+}
+
+TEST(LineHold, HangUpWhileNobodyReadsTheOutputEndsTheCallAtOnce) {
+  // Standard output is a FIFO the test opens and never reads, with room for
+  // one batch; no limit is near.
+  TempDir dir;
+  const std::string file = WriteLongFile(dir);
+  const std::string fifo = dir.File("out");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct HangUp {
+    const char* name;
+    void (*act)(Process&);
+  };
+  const HangUp hangUps[] = {
+      {"input closed", [](Process& p) { p.CloseLineInput(); }},
+      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
+  };
+  for (const HangUp& h : hangUps) {
+    SCOPED_TRACE(h.name);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    harness::Options options = e2e::OnLine({"show:" + file, "key"});
+    options.args.insert(options.args.begin(), {"-c", "exec \"$0\" \"$@\" >" + fifo, DOORKIT_PROBE_PATH});
+    options.program = "/bin/sh";
+    Process door(options);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(door.Running());
+    h.act(door);
+    EXPECT_EQ(door.WaitExit(std::chrono::milliseconds(5000)), 0);
+    std::string bytes(8192, '\0');
+    const ssize_t n = read(reader, bytes.data(), bytes.size());
+    EXPECT_GT(n, 0);
+    EXPECT_LE(n, 4096) << "more than the pipe could take";
+    close(reader);
   }
 }
 

@@ -253,9 +253,9 @@ void Process::Start() {
   };
   if (!given("TZ")) extra.emplace_back("TZ", "UTC");
   if (options_.stdio == Stdio::kConsole && !given("TERM")) extra.emplace_back("TERM", "xterm");
-  if (options_.clock) {
+  if (options_.clock || !options_.clockFile.empty()) {
     char rate[32];
-    std::snprintf(rate, sizeof rate, "%g", options_.clock->rate);
+    std::snprintf(rate, sizeof rate, "%g", options_.clock ? options_.clock->rate : 1.0);
     // A library the test preloads itself stays, beside the clock's.
     bool joined = false;
     for (auto& [key, value] : extra)
@@ -264,11 +264,17 @@ void Process::Start() {
         joined = true;
       }
     if (!joined) extra.emplace_back("LD_PRELOAD", FAKETIME_LIBRARY);
-    if (options_.clock->frozen) {
-      extra.emplace_back("FAKETIME", options_.clock->start);
+    const std::string start = options_.clock ? options_.clock->start : "";
+    if (!options_.clockFile.empty()) {
+      extra.emplace_back("FAKETIME_TIMESTAMP_FILE", options_.clockFile);
       extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    } else if (options_.clock && options_.clock->frozen) {
+      extra.emplace_back("FAKETIME", start);
+      extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    } else if (!start.empty() && (start[0] == '+' || start[0] == '-')) {
+      extra.emplace_back("FAKETIME", start + " x" + rate);
     } else {
-      extra.emplace_back("FAKETIME", "@" + options_.clock->start + " x" + rate);
+      extra.emplace_back("FAKETIME", "@" + start + " x" + rate);
     }
     extra.emplace_back("FAKETIME_NO_CACHE", "1");
     // A program built with the address sanitizer refuses a preloaded

@@ -46,6 +46,9 @@ enum class Stdio {
 // A faked clock for the program (libfaketime): it starts at the given local
 // date and time ("2026-12-21 23:59:30", TZ is UTC) and runs rate times as
 // fast as the real one. Waits and timeouts of the program shrink alike.
+// start may also be an offset in seconds from the real clock ("-86400"),
+// for a moment a local date and time cannot name (the hour a change of
+// summer time repeats).
 struct FakeClock {
   std::string start;
   double rate = 1;
@@ -63,6 +66,11 @@ struct Options {
   std::string workdir;  // empty: the test's own
   Stdio stdio = Stdio::kConsole;
   std::optional<FakeClock> clock;
+  // Or a faked wall clock that the test steps while the program runs by
+  // writing this file, in FAKETIME's own words ("@2026-12-21 09:00:00": that
+  // time plus the time the program has run). The monotonic clock is then the
+  // real one.
+  std::string clockFile;
   // The caller's input is closed before the program starts (kLinePipes).
   bool lineInputClosed = false;
   // The program obeys the permission bits of files even when the tests run

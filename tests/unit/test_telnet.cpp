@@ -94,15 +94,34 @@ TEST(TelnetDecode, IacAtTheEndOfAReadWaitsForItsCommand) {
   EXPECT_EQ(Decode(decoder, "\x01" "d"), "d");
 }
 
-TEST(TelnetDecode, AnEndlessSubnegotiationHoldsNothingAndEndsWithItsSe) {
+TEST(TelnetDecode, ASubnegotiationWithoutItsSeEndsAtTheCap) {
+  // IAC SB and then 1 KiB of the subnegotiation (the option byte, and an
+  // FFh of its own sent doubled, count as one byte each), cut across reads:
+  // the next bytes are the caller's keys again.
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+  };
+  const std::string kib(kTelnetSubnegotiationMax - 1, 'j');
+  const Case cases[] = {
+      {"in one read", {"\xff\xfa\x18" + kib + "ab"}},
+      {"byte by byte across the cap", {"\xff\xfa", "\x18", kib.substr(1), "j", "a", "b"}},
+      {"with IAC IAC inside", {"\xff\xfa\x18\xff", "\xff" + kib.substr(1), "ab"}},
+      // One byte short of the cap: still inside, until the next byte.
+      {"SE just before the cap", {"\xff\xfa\x18" + kib.substr(1), "\xff\xf0" "ab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetDecoder decoder;
+    std::string out;
+    for (const std::string& read : c.reads) out += Decode(decoder, read);
+    EXPECT_EQ(out, "ab");
+    EXPECT_EQ(decoder.State, TelnetState::kData);
+  }
+  // A client that keeps sending loses no more than the cap's worth.
   TelnetDecoder decoder;
-  EXPECT_EQ(Decode(decoder, "\xff\xfa\x18"), "");
-  const std::string junk(100000, 'j');
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Decode(decoder, junk), "");
-  EXPECT_EQ(decoder.State, TelnetState::kSubnegotiation);
-  EXPECT_EQ(decoder.SubnegotiationLength, kTelnetSubnegotiationMax);
-  EXPECT_EQ(Decode(decoder, "\xff\xf0q"), "q");
-  EXPECT_EQ(decoder.State, TelnetState::kData);
+  EXPECT_EQ(Decode(decoder, "\xff\xfa" + std::string(100000, 'k')),
+            std::string(100000 - kTelnetSubnegotiationMax, 'k'));
 }
 
 // The decoder one byte at a time, as plainly as it can be written: what the
@@ -127,6 +146,14 @@ struct ReferenceDecoder {
     }
   }
 
+  // A byte of a subnegotiation: at the cap it is over.
+  void CountInside() {
+    if (++SubnegotiationLength == kTelnetSubnegotiationMax) {
+      SubnegotiationLength = 0;
+      State = TelnetState::kData;
+    }
+  }
+
   void Take(uint8_t c, std::string& out) {
     switch (State) {
       case TelnetState::kData:
@@ -146,16 +173,18 @@ struct ReferenceDecoder {
       case TelnetState::kSubnegotiation:
         if (c == 0xFF)
           State = TelnetState::kSubnegotiationCommand;
-        else if (SubnegotiationLength < kTelnetSubnegotiationMax)
-          ++SubnegotiationLength;
+        else
+          CountInside();
         break;
       case TelnetState::kSubnegotiationCommand:
-        if (c == 0xF0)
+        if (c == 0xF0) {
           State = TelnetState::kData;
-        else if (c == 0xFF || c < 0xF0)
+        } else if (c == 0xFF || c < 0xF0) {
           State = TelnetState::kSubnegotiation;
-        else
+          CountInside();
+        } else {
           AfterIac(c, out);
+        }
         break;
     }
   }
