@@ -143,6 +143,8 @@ enum class LineKind {
   kText,          // the line whole, cut to 255 characters
   kNumber,        // a number token, then the rest of the line skipped
   kNumberIfPort,  // a number when a port is set, else the line skipped and 0
+  kSeconds,       // a number of seconds, whole or with a fraction ("3540.00")
+  kSpeed,         // a connect speed, or a word (WWIV's "KB") for a local logon
 };
 
 struct LineValue {
@@ -167,6 +169,8 @@ constexpr bool InLineOrder(std::span<const DropLine> lines) {
 constexpr LineKind kText = LineKind::kText;
 constexpr LineKind kNumber = LineKind::kNumber;
 constexpr LineKind kNumberIfPort = LineKind::kNumberIfPort;
+constexpr LineKind kSeconds = LineKind::kSeconds;
+constexpr LineKind kSpeed = LineKind::kSpeed;
 
 constexpr DropLine kDoorSysLines[] = {
     {1, kText, [](const LineValue& v) { CallerInfo.ComPort = PortFromLine(v.Text); }},
@@ -268,8 +272,8 @@ constexpr DropLine kChainTxtLines[] = {
     {3, kText, [](const LineValue& v) { CallerInfo.UserName = v.Text; }},
     {11, kNumber, [](const LineValue& v) { CallerInfo.SecurityLevel = Low16(v.Number); }},
     {14, kText, [](const LineValue& v) { CallerInfo.AnsiEnabled = v.Text == "1"; }},
-    {16, kNumber, UseChainSeconds},
-    {20, kNumber, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
+    {16, kSeconds, UseChainSeconds},
+    {20, kSpeed, [](const LineValue& v) { CallerInfo.BaudRate = v.Number; }},
     {21, kNumber, [](const LineValue& v) { CallerInfo.ComPort = Low16(v.Number); }},
 };
 
@@ -299,6 +303,36 @@ int32_t ReadNumber(TextReader& reader, const DropFile& file) {
   return static_cast<int32_t>(value);
 }
 
+// A number token as ReadNumber takes it, from text already read.
+int32_t NumberOfWord(const std::string& word, const DropFile& file) {
+  TextReader number(word);
+  return ReadNumber(number, file);
+}
+
+// A seconds line: WWIV writes the seconds left as "%8ld.00"; a fraction of
+// digits is dropped. Anything else that is no number is a read failure.
+int32_t ReadSeconds(TextReader& reader, const DropFile& file) {
+  std::string word;
+  reader.ReadWord(word);
+  if (const size_t point = word.find('.');
+      point != std::string::npos && point > 0 &&
+      word.find_first_not_of("0123456789", point + 1) == std::string::npos)
+    word.resize(point);
+  return NumberOfWord(word, file);
+}
+
+// A speed line: for a local logon WWIV writes "KB" there, a word that is no
+// speed at all, read as 0.
+int32_t ReadSpeed(TextReader& reader, const DropFile& file) {
+  std::string word;
+  reader.ReadWord(word);
+  if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      }))
+    return 0;
+  return NumberOfWord(word, file);
+}
+
 // Reads the file from line 1 down to its last listed line, one line read per
 // line (a number read also takes the rest of its line), and hands each
 // listed line to its row as it comes, so that what was taken before a read
@@ -322,6 +356,12 @@ void ReadTextDropFile(const DropFile& file, std::span<const DropLine> lines) {
           value.Number = ReadNumber(reader, file);
         else
           reader.ReadLine(kMaxText);
+        break;
+      case LineKind::kSeconds:
+        value.Number = ReadSeconds(reader, file);
+        break;
+      case LineKind::kSpeed:
+        value.Number = ReadSpeed(reader, file);
         break;
     }
     row.Use(value);

@@ -71,6 +71,13 @@ bool TextReader::ReadInteger(int64_t& value) {
   return true;
 }
 
+bool TextReader::ReadWord(std::string& word) {
+  word.clear();
+  if (!ReadToken(word)) return false;
+  SkipLine();
+  return true;
+}
+
 bool TextReader::ReadReal(double& value) {
   value = 0;
   std::string token;

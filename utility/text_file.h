@@ -26,6 +26,9 @@ class TextReader {
   // 0. Returns false (value 0, the line still skipped) when the token is no
   // decimal integer or does not fit 64 bits.
   bool ReadInteger(int64_t& value);
+  // The token ReadInteger would take, as text, and the rest of its line
+  // skipped; false (the text empty) at the end of the file.
+  bool ReadWord(std::string& word);
   // The same for a real number as the score files hold them: an optional
   // sign, digits, optionally "." and digits, optionally E or e, an optional
   // sign and digits (" 1.23456700000000E+0006", "0"). False also for a value

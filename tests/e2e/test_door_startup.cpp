@@ -279,6 +279,13 @@ TEST(DoorStartUp, EachKindOfDropFileIsFoundWhateverTheCaseOfItsName) {
        Lines({"12", "Dee", "Dana Fox", "", "30", "F", "", "", "", "", "60", "", "", "1", "",
               "5400", "", "", "", "57600", "4"}),
        "", "Dana Fox|57600|4|90|60|ansi|Dana", true},
+      // WWIV's own CHAIN.TXT of a local logon: the seconds as "%8ld.00",
+      // "KB" for the speed, LF line ends.
+      {"WWIV", "chain.txt",
+       Lines({"1", "Dee", "Dana Fox", "", "30", "F", "      0.00", "12/31/26", "80", "25", "60",
+              "0", "0", "1", "0", "    3540.00", "gfiles/", "data/", "temp/log.txt", "KB", "0"},
+             "\n"),
+       "", "Dana Fox|38400|0|59|60|ansi|Dana", true},
       // WWIV on Linux: a local comm type, and the time left as 60 x the
       // minutes (29), which a BBS whose number is above a day's minutes
       // gives too.

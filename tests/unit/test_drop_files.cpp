@@ -369,6 +369,8 @@ TEST_F(DropFiles, ChainTxtSecondsToMinutes) {
       {"3600", 60},        {"119", 1},          {"59", 0},
       {"-119", -1},        {"32767", 546},      {"40000", 666},
       {"2147483647", 32767}, {"-2147483648", -32768},
+      // WWIV writes the seconds as "%8ld.00".
+      {"    3540.00", 59},   {"119.99", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -377,6 +379,33 @@ TEST_F(DropFiles, ChainTxtSecondsToMinutes) {
     Write("CHAIN.TXT", TextFile(30, lines));
     ReadChainTxt();
     EXPECT_EQ(CallerInfo.TimeLeft, c.minutes);
+  }
+}
+
+// WWIV's own CHAIN.TXT: the seconds with a fraction, and "KB" for the speed
+// of a local logon; a fraction that is no number, or a speed that is neither
+// a number nor a word, is still a read failure.
+TEST_F(DropFiles, ChainTxtAsWwivWritesIt) {
+  Lines lines = ChainTxt();
+  lines[16] = "    3540.00";
+  lines[20] = "KB";
+  Write("CHAIN.TXT", TextFile(30, lines));
+  ReadChainTxt();
+  EXPECT_EQ(CallerInfo.TimeLeft, 59);
+  EXPECT_EQ(CallerInfo.BaudRate, 0);
+  EXPECT_EQ(CallerInfo.ComPort, 1);
+  EXPECT_EQ(CallerInfo.UserName, "John Smith");
+}
+
+TEST_F(DropFilesDeathTest, ChainTxtNumbersThatAreNoNumbers) {
+  for (const auto& [line, text] : std::vector<std::pair<int, std::string>>{
+           {16, "3540.0x"}, {16, ".00"}, {20, "57600bps"}}) {
+    SCOPED_TRACE(text);
+    Lines lines = ChainTxt();
+    lines[line] = text;
+    Write("CHAIN.TXT", TextFile(30, lines));
+    EXPECT_EXIT(ReadChainTxt(), ::testing::ExitedWithCode(0),
+                ErrorLine("ERROR reading from file: " + Path() + "CHAIN.TXT!"));
   }
 }
 
