@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -693,12 +694,17 @@ int FileChangeable(const std::string& path, bool deleting) {
 }
 
 std::string FileVersionStamp(const std::string& path) {
-  struct stat info{};
-  if (stat(ResolveFileName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  // Straight from the kernel: the times as the file system keeps them,
+  // whatever clock the process itself is given.
+  struct statx info{};
+  if (syscall(SYS_statx, AT_FDCWD, ResolveFileName(path).c_str(), 0,
+              STATX_TYPE | STATX_INO | STATX_MTIME, &info) != 0 ||
+      !S_ISREG(info.stx_mode))
+    return "";
   // A file made anew has another inode or, where the number is reused, a
   // later time of its last write.
-  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-         std::to_string(info.st_mtim.tv_nsec);
+  return std::to_string(info.stx_ino) + ":" + std::to_string(info.stx_mtime.tv_sec) + "." +
+         std::to_string(info.stx_mtime.tv_nsec);
 }
 
 int RecordFileAppend(RecordFile& file, const std::string& record) {

@@ -94,7 +94,10 @@ CallSaved SaveCallResult(CallResult& result) {
   saved.PendingFile = store::KeepPendingUpdate(PendingUpdateText(result));
   platform::WarnLine("Talvo Poker: the call of " + result.SignOn.PlayerName + " is kept in " +
                      saved.PendingFile + " until a node can take the lock.");
+  // The high score as the call will leave it, once the update is applied.
   saved.High = store::ReadHighScoreAsIs();
+  if (BeatsHighScore(saved.High, result.Cash))
+    saved.High = {result.Holder, result.SignOn.Today, ScoreText(result.Cash), result.Cash};
   return saved;
 }
 
