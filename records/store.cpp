@@ -189,6 +189,7 @@ std::string KeepPendingUpdate(const std::string& contents) {
 }
 
 std::vector<PendingUpdate> ReadPendingUpdates() {
+  const Transaction transaction;
   std::vector<PendingUpdate> updates;
   for (const std::string& name : platform::FileNamesLike(kDoorDirectory, kPendingPrefix, kPendingSuffix))
     updates.push_back({name, ReadWhole(name)});
