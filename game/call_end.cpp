@@ -11,17 +11,51 @@
 #include "platform/process.h"
 #include "records/call_end.h"
 #include "records/player.h"
+#include "records/top_hand.h"
 
 void SavePlayer() {
   GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
   SavePlayerRecord(SignOnState, GameState.Cash, GameState.RoundsToday);
 }
 
-void UpdateTopTen() {
-  // The caller's name as their record spells it, once sign-on has found it.
+namespace {
+
+// The caller's name as their record spells it, once sign-on has found it.
+std::string TopTenName() {
   const std::string key = PlayerKey(CallerInfo.UserName);
   const std::string recorded = PlayerKey(SignOnState.PlayerName);
-  RecordTopTen(SignOnState, SameName(recorded, key) ? recorded : key, GameState.Cash);
+  return SameName(recorded, key) ? recorded : key;
+}
+
+}  // namespace
+
+void UpdateTopTen() { RecordTopTen(SignOnState, TopTenName(), GameState.Cash); }
+
+HighScore SaveTheCall(int16_t playsLeft) {
+  CallResult result;
+  result.SignOn = SignOnState;
+  result.Cash = GameState.Cash;
+  result.PlaysLeft = playsLeft;
+  result.TopTenName = TopTenName();
+  result.Holder = CallerInfo.UserName;
+  if (GameState.TopHandUnrecorded) {
+    result.TopHandWeekday = WeekdayBefore(SignOnState.WeekdayNumber, 0);
+    result.TopHand = {GameState.TopHandName, GameState.TopHandPayoff, GameState.TopHandCards};
+  }
+  const CallSaved saved = SaveCallResult(result);
+  // Banking the makeup days settles the sign-on's offer.
+  SignOnState = result.SignOn;
+  GameState.TopHandUnrecorded = false;
+  if (!saved.PendingFile.empty())
+    DoorLogEvent("another node kept the lock; the result is kept in " + saved.PendingFile);
+  return saved.High;
+}
+
+void ApplyPendingResults() {
+  ApplyPendingUpdates([](const std::string& file, const CallResult& result) {
+    DoorLogEvent("applied " + file + ", the pending result of " + result.SignOn.PlayerName +
+                 "'s call of " + result.SignOn.Today);
+  });
 }
 
 void ShowGoodbye() {

@@ -116,16 +116,6 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
-// The call's three updates with the plays left as given, in one step under
-// the files' lock, so that another node ending its call at the same moment
-// waits once: the caller's record, the top ten, the high score (returned).
-HighScore SaveTheCall(int16_t playsLeft) {
-  const store::Transaction transaction;
-  SavePlayerRecord(SignOnState, GameState.Cash, playsLeft);
-  UpdateTopTen();
-  return RecordCallersHighScore();
-}
-
 // The exit procedure that saves a call ending before its closing sequence.
 void SaveAtExit() {
   platform::ExitProc = GameState.NextExitProcedure;
@@ -151,6 +141,9 @@ void RequireAnsiTerminal() {
 
 void ProgramMain() {
   DoorState.ProgramName = "Talvo Poker";
+  // Whatever another node could not save is applied as soon as this one
+  // holds the lock.
+  store::SetLockTakenHook(ApplyPendingResults);
   RequireAnsiTerminal();
   DoorClearScreen();
   SignOn();
@@ -158,8 +151,9 @@ void ProgramMain() {
   GameState.NextExitProcedure = platform::ExitProc;
   platform::ExitProc = SaveAtExit;
   ShowYesterdaysTopHand();
-  // Yesterday's top hand is the threshold for the whole run.
-  LoadTopHand();
+  // Today's top hand is the day's best: the first turn that pays is
+  // compared with today's file as it is then.
+  GameState.TopHandPayoff = 0;
   GameState.TurnsPerRound = GameState.TurnsLeft;
   GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
   // The first round starts with the table: from here an end uses it up.

@@ -40,6 +40,9 @@ struct GameStateRecord {
   Money TopHandPayoff = 0;
   std::string TopHandName;
   std::array<std::string, 5> TopHandCards;
+  // The top hand above is this call's, and another node kept the lock when
+  // it was to be recorded: the call's end records it.
+  bool TopHandUnrecorded = false;
   // Yesterday's top payoff as its screen shows it, e.g. $1,250.
   std::string YesterdayPayoffText;
   std::array<std::string, 5> HandCards;

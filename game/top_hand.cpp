@@ -6,6 +6,7 @@
 #include "game/cards.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
+#include "records/call_end.h"
 #include "records/store.h"
 #include "records/top_hand.h"
 
@@ -49,6 +50,13 @@ void ShowYesterdaysTopHand() {
 }
 
 void SaveTopHand() {
-  store::WriteTopHand(WeekdayBefore(SignOnState.WeekdayNumber, 0),
-                      {GameState.TopHandName, GameState.TopHandPayoff, GameState.TopHandCards});
+  bool kept = false;
+  const TopHandRecord day =
+      RecordTopHand(WeekdayBefore(SignOnState.WeekdayNumber, 0),
+                    {GameState.TopHandName, GameState.TopHandPayoff, GameState.TopHandCards}, kept);
+  GameState.TopHandUnrecorded = !kept;
+  // The day's best from now on: a later turn must beat it.
+  GameState.TopHandName = day.Name;
+  GameState.TopHandPayoff = day.Payoff;
+  GameState.TopHandCards = day.Cards;
 }

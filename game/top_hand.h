@@ -1,10 +1,12 @@
-// Yesterday's top hand: loaded as the threshold of the run, shown at
-// sign-on; a turn that beats it becomes today's and is saved at once.
+// Yesterday's top hand, shown at sign-on, and today's: a turn that beats the
+// day's best so far is compared with today's file and the better kept.
 #pragma once
 
 // Deletes the file of the day before yesterday, then reads yesterday's into
 // GameState (an empty file made for it when there is none).
 void LoadTopHand();
 void ShowYesterdaysTopHand();
-// GameState's top hand as today's.
+// GameState's top hand as today's when it beats today's file as it is
+// now; GameState holds the day's best afterwards (the call's own when
+// another node kept the lock, marked as not yet recorded).
 void SaveTopHand();

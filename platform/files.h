@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +76,8 @@ namespace platform {
 struct RecordFile {
   int fd = -1;
   size_t recordSize = 0;
+  // The journal of a write in place: the file's name with kJournalSuffix.
+  std::string journal;
 
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
@@ -82,18 +85,56 @@ struct RecordFile {
   ~RecordFile();
 };
 
+// A record written in place goes first, with its place and a checksum, into
+// a journal beside the file, synced, and the journal goes once the record
+// is on the disk. A journal still there (a write that failed or was killed
+// half-way) is replayed by RecordFileRecover; one that is itself incomplete
+// is discarded, since the file was not touched before it was whole.
+inline constexpr char kJournalSuffix[] = ".journal";
+
 // Opens an existing file for reading and writing; returns a DOS error code.
 int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize);
 // The whole records the file holds (a partial last record does not count).
 int RecordFileCount(RecordFile& file, int64_t& count);
 // Reads all the file's bytes (whole records and any partial one).
 int RecordFileReadAll(RecordFile& file, std::string& contents);
-// Writes one record in place; a write that fails half-way puts the old
-// record back.
+// Writes one record in place through the journal: once the journal is
+// written the record is the new one, on the disk now or at the next
+// RecordFileRecover. A write in place that fails is tried once more; the
+// first error is returned either way.
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record);
 // Appends one record after the last whole one; a failed append leaves the
 // file as it was.
 int RecordFileAppend(RecordFile& file, const std::string& record);
 int RecordFileClose(RecordFile& file);
+
+// What RecordFileRecover found beside the file.
+enum class JournalFound { kNone, kReplayed, kDiscarded };
+// Finishes the write in place that the file's journal holds, or discards a
+// journal that is incomplete; then the journal goes. Run before the file is
+// read or replaced, with the lock that its writers take.
+int RecordFileRecover(const std::string& path, JournalFound& found);
+// Removes the file's journal, replayed or not (the file is being replaced
+// or deleted whole).
+int RecordFileDropJournal(const std::string& path);
+
+// The names of the regular files in the directory that start with the
+// prefix and end with the suffix (exactly, in this case), sorted.
+std::vector<std::string> FileNamesLike(const std::string& directory, const std::string& prefix,
+                                       const std::string& suffix);
+
+// Whether the door may change the file (replace or delete it): a file that
+// is missing may be made; an existing one must be a regular file in a
+// directory the process may write. Returns kDosOk or the DOS error that
+// changing it would give.
+// Deleting needs no read-only mark on the file; replacing it ignores it.
+int FileChangeable(const std::string& path, bool deleting);
+
+// The process's id, which tells the files one process makes from another's.
+int CurrentProcessId();
+
+// An identity of a file's present version: it changes whenever the file is
+// replaced or rewritten. Empty when there is no such file.
+std::string FileVersionStamp(const std::string& path);
 
 }  // namespace platform

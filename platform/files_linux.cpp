@@ -7,12 +7,15 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -452,6 +455,82 @@ int ChangeDirectory(const std::string& path) {
 
 namespace platform {
 
+namespace {
+
+// The journal: a magic word, the record's offset (8 bytes) and length (4),
+// the record's bytes, and a checksum of everything before it (8), little
+// endian.
+constexpr char kJournalMagic[8] = {'T', 'P', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr size_t kJournalHead = sizeof kJournalMagic + 8 + 4;
+
+uint64_t JournalChecksum(const std::string& bytes) {
+  uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+  return hash;
+}
+
+void PutNumber(std::string& bytes, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xFF));
+}
+
+uint64_t GetNumber(const std::string& bytes, size_t at, size_t size) {
+  uint64_t value = 0;
+  for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::string JournalBytes(off_t offset, const std::string& record) {
+  std::string bytes(kJournalMagic, sizeof kJournalMagic);
+  PutNumber(bytes, static_cast<uint64_t>(offset), 8);
+  PutNumber(bytes, record.size(), 4);
+  bytes += record;
+  PutNumber(bytes, JournalChecksum(bytes), 8);
+  return bytes;
+}
+
+// The record a journal holds; false when it is incomplete or no journal.
+bool ParseJournal(const std::string& bytes, off_t& offset, std::string& record) {
+  if (bytes.size() < kJournalHead + 8 ||
+      bytes.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) != 0)
+    return false;
+  const uint64_t length = GetNumber(bytes, sizeof kJournalMagic + 8, 4);
+  if (bytes.size() != kJournalHead + length + 8) return false;
+  const std::string body = bytes.substr(0, kJournalHead + length);
+  if (GetNumber(bytes, body.size(), 8) != JournalChecksum(body)) return false;
+  const uint64_t at = GetNumber(bytes, sizeof kJournalMagic, 8);
+  if (at > static_cast<uint64_t>(INT64_MAX)) return false;
+  offset = static_cast<off_t>(at);
+  record = bytes.substr(kJournalHead, length);
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Syncs the directory that holds the path, so that a name made or removed
+// there is on the disk.
+bool SyncDirectoryOf(const std::string& path) {
+  UniqueFd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return false;
+  return fsync(dir.Get()) == 0 || errno == EINVAL;
+}
+
+// Writes the journal whole and syncs it and its directory; false with errno
+// set.
+bool WriteJournal(const std::string& path, const std::string& bytes) {
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  if (!WriteAll(fd.Get(), bytes.data(), bytes.size()) || fsync(fd.Get()) != 0) return false;
+  if (close(fd.Release()) != 0) return false;
+  return SyncDirectoryOf(path);
+}
+
+std::string JournalOf(const std::string& path) { return ResolveFileName(path) + kJournalSuffix; }
+
+}  // namespace
+
 int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
   std::string actual = ResolveFileName(path);
   int fd = open(actual.c_str(), O_RDWR | O_CLOEXEC);
@@ -463,9 +542,9 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize)
   }
   file.fd = fd;
   file.recordSize = recordSize;
+  file.journal = actual + kJournalSuffix;
   return kDosOk;
 }
-
 int RecordFileCount(RecordFile& file, int64_t& count) {
   struct stat info{};
   if (fstat(file.fd, &info) != 0) return kDosReadError;
@@ -508,22 +587,124 @@ bool WriteAllAt(int fd, const std::string& data, off_t offset) {
 }  // namespace
 
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) {
-  off_t offset = static_cast<off_t>(index * static_cast<int64_t>(file.recordSize));
-  // The record as it was, so that a write that stops half-way (a full disk)
-  // leaves the old record, not half of each.
-  std::string old(record.size(), '\0');
-  ssize_t got = 0;
-  do got = pread(file.fd, old.data(), old.size(), offset);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) return kDosReadError;
-  old.resize(static_cast<size_t>(got));
-  if (!WriteAllAt(file.fd, record, offset)) {
+  const off_t offset = static_cast<off_t>(index * static_cast<int64_t>(file.recordSize));
+  if (!WriteJournal(file.journal, JournalBytes(offset, record))) {
     const int code = DosErrorFromErrno(errno, true);
-    const bool restored = WriteAllAt(file.fd, old, offset);
-    static_cast<void>(restored);
+    // The file is untouched: the journal, whole or not, goes.
+    unlink(file.journal.c_str());
     return code;
   }
+  int code = kDosOk;
+  if (!WriteAllAt(file.fd, record, offset) || fdatasync(file.fd) != 0) {
+    code = DosErrorFromErrno(errno, true);
+    // The record may be half written: the new one is written again, and
+    // should that fail too, the journal stays for the next lock to finish.
+    if (!WriteAllAt(file.fd, record, offset) || fdatasync(file.fd) != 0) return code;
+  }
+  if (unlink(file.journal.c_str()) != 0 && code == kDosOk) code = DosErrorFromErrno(errno, true);
+  return code;
+}
+
+int RecordFileRecover(const std::string& path, JournalFound& found) {
+  found = JournalFound::kNone;
+  const std::string journal = JournalOf(path);
+  std::string bytes;
+  {
+    UniqueFd fd(open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return errno == ENOENT ? kDosOk : DosErrorFromErrno(errno, false);
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kDosReadError;
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+      // Bigger than any journal: not one of ours to replay.
+      if (bytes.size() > 1 << 16) break;
+    }
+  }
+  off_t offset = 0;
+  std::string record;
+  found = JournalFound::kDiscarded;
+  if (ParseJournal(bytes, offset, record)) {
+    UniqueFd fd(open(ResolveFileName(path).c_str(), O_RDWR | O_CLOEXEC));
+    struct stat info{};
+    if (!fd) {
+      if (errno != ENOENT) return DosErrorFromErrno(errno, false);
+    } else if (fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+               offset + static_cast<off_t>(record.size()) <= info.st_size) {
+      // A record that the file still holds is finished; a place past its
+      // end belongs to a file replaced since.
+      if (!WriteAllAt(fd.Get(), record, offset) || fdatasync(fd.Get()) != 0)
+        return DosErrorFromErrno(errno, true);
+      found = JournalFound::kReplayed;
+    }
+  }
+  if (unlink(journal.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, true);
   return kDosOk;
+}
+
+int RecordFileDropJournal(const std::string& path) {
+  if (unlink(JournalOf(path).c_str()) != 0 && errno != ENOENT)
+    return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+std::vector<std::string> FileNamesLike(const std::string& directory, const std::string& prefix,
+                                       const std::string& suffix) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    struct stat info{};
+    if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
+int FileChangeable(const std::string& path, bool deleting) {
+  const std::string actual = ResolveFileName(path);
+  struct stat info{};
+  if (stat(actual.c_str(), &info) != 0) {
+    if (errno != ENOENT) return DosErrorFromErrno(errno, true);
+  } else {
+    if (!S_ISREG(info.st_mode)) return kDosAccessDenied;
+    // DOS's read-only attribute: such a file is never deleted (DeleteFile).
+    if (deleting && (info.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+  }
+  // The file is replaced or deleted in the directory it is in (the one a
+  // link points into).
+  std::string directory = DirectoryOf(actual);
+  if (char* resolved = realpath(actual.c_str(), nullptr)) {
+    directory = DirectoryOf(resolved);
+    free(resolved);
+  }
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
+
+std::string FileVersionStamp(const std::string& path) {
+  // Straight from the kernel: the times as the file system keeps them,
+  // whatever clock the process itself is given.
+  struct statx info{};
+  if (syscall(SYS_statx, AT_FDCWD, ResolveFileName(path).c_str(), 0,
+              STATX_TYPE | STATX_INO | STATX_MTIME, &info) != 0 ||
+      !S_ISREG(info.stx_mode))
+    return "";
+  // A file made anew has another inode or, where the number is reused, a
+  // later time of its last write.
+  return std::to_string(info.stx_ino) + ":" + std::to_string(info.stx_mtime.tv_sec) + "." +
+         std::to_string(info.stx_mtime.tv_nsec);
 }
 
 int RecordFileAppend(RecordFile& file, const std::string& record) {

@@ -34,6 +34,7 @@ std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsR
   }
   signOn.ResetMarker.clear();
   store::ReadResetMarker(signOn.ResetMarker);
+  signOn.ResetStamp = store::ResetMarkerStamp();
   return contents;
 }
 

@@ -23,6 +23,9 @@ struct SignOnStateRecord {
   // reset.dat's first line as sign-on left it: a different one at the end
   // of the call means another node has started a new week meanwhile.
   std::string ResetMarker;
+  // reset.dat's version stamp at sign-on (store::ResetMarkerStamp): a new
+  // start and a sign-on after it make the same text in another file.
+  std::string ResetStamp;
 };
 
 // Sign-on's part of the files, under the lock as one step: the weekly

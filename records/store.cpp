@@ -1,5 +1,9 @@
 #include "records/store.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -19,12 +23,20 @@ namespace {
 const char* const kDoorDirectory = ".";
 const char* const kDamagedSuffix = ".bad";
 
+const char* const kPendingPrefix = "pending-";
+const char* const kPendingSuffix = ".dat";
+
 struct LockState {
   platform::DirectoryLock lock;
   int depth = 0;
   // The outermost transaction could not take the lock: nothing is written.
   bool writesHeld = false;
+  // A wait ran out since the lock was last held: it is said once, and the
+  // next transactions wait briefly.
+  bool waitedInVain = false;
   bool unavailableReported = false;
+  LockTakenHook hook = nullptr;
+  bool inHook = false;
 };
 
 LockState& Locking() {
@@ -97,28 +109,57 @@ void WithPlayerFile(const std::function<int(platform::RecordFile&)>& operation) 
   CheckFile(platform::RecordFileClose(file));
 }
 
+// A record write that a failed or killed node left in poker.dat's journal
+// is finished before anybody reads the file.
+void FinishPlayerFileJournal() {
+  platform::JournalFound found = platform::JournalFound::kNone;
+  CheckFile(platform::RecordFileRecover(kPlayerFileName, found));
+  const std::string name = platform::ResolveFileName(kPlayerFileName);
+  if (found == platform::JournalFound::kReplayed)
+    platform::WarnLine("Talvo Poker: a record write in " + name + " that was cut short is finished from " +
+                       name + platform::kJournalSuffix + ".");
+  else if (found == platform::JournalFound::kDiscarded)
+    platform::WarnLine("Talvo Poker: " + name + platform::kJournalSuffix +
+                       " is incomplete; it is discarded and " + name + " stays as it was.");
+}
+
+// What the holder of the lock does first.
+void OnLockTaken(LockState& state) {
+  FinishPlayerFileJournal();
+  if (state.hook == nullptr || state.inHook) return;
+  state.inHook = true;
+  state.hook();
+  state.inHook = false;
+}
+
 }  // namespace
 
 Transaction::Transaction() {
   LockState& state = Locking();
   if (state.depth++ > 0) return;
   std::string reason;
-  switch (state.lock.Acquire(kDoorDirectory, kLockWaitMs, reason)) {
+  const int wait = state.waitedInVain ? kLockRetryMs : kLockWaitMs;
+  switch (state.lock.Acquire(kDoorDirectory, wait, reason)) {
     case platform::LockResult::kHeld:
+      state.waitedInVain = false;
       // Nobody else writes now: what a killed node left half made goes.
       platform::RemoveStaleTemporaryFiles(kDoorDirectory);
+      OnLockTaken(state);
       break;
     case platform::LockResult::kBusy:
       state.writesHeld = true;
-      platform::WarnLine("Talvo Poker: another node kept the game's files locked for " +
-                         std::to_string(kLockWaitMs / 1000) +
-                         " seconds; they are left as they are.");
+      if (!state.waitedInVain)
+        platform::WarnLine("Talvo Poker: another node kept the game's files locked for " +
+                           std::to_string(kLockWaitMs / 1000) +
+                           " seconds; they are left as they are.");
+      state.waitedInVain = true;
       break;
     case platform::LockResult::kUnavailable:
       if (!state.unavailableReported)
         platform::WarnLine("Talvo Poker: the game's files cannot be locked here (" + reason +
                            "); nodes playing at once may lose each other's updates.");
       state.unavailableReported = true;
+      OnLockTaken(state);
       break;
   }
 }
@@ -128,6 +169,41 @@ Transaction::~Transaction() {
   if (--state.depth > 0) return;
   state.lock.Release();
   state.writesHeld = false;
+}
+
+bool LockedElsewhere() { return Locking().depth > 0 && !WritesAllowed(); }
+
+void SetLockTakenHook(LockTakenHook hook) { Locking().hook = hook; }
+
+std::string KeepPendingUpdate(const std::string& contents) {
+  // Numbered after those waiting, which the holder of the lock may be
+  // applying meanwhile: any of them gone is applied already.
+  long long number = 0;
+  for (const std::string& name : platform::FileNamesLike(kDoorDirectory, kPendingPrefix, kPendingSuffix))
+    number = std::max(number, std::atoll(name.c_str() + std::strlen(kPendingPrefix)));
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%010lld-%d%s", kPendingPrefix, number + 1,
+                platform::CurrentProcessId(), kPendingSuffix);
+  CheckFile(platform::ReplaceFile(name, contents));
+  return name;
+}
+
+std::vector<PendingUpdate> ReadPendingUpdates() {
+  const Transaction transaction;
+  std::vector<PendingUpdate> updates;
+  for (const std::string& name : platform::FileNamesLike(kDoorDirectory, kPendingPrefix, kPendingSuffix))
+    updates.push_back({name, ReadWhole(name)});
+  return updates;
+}
+
+void DeletePendingUpdate(const std::string& fileName) {
+  const Transaction transaction;
+  if (WritesAllowed()) CheckFile(platform::DeleteFile(fileName));
+}
+
+void SetAsidePendingUpdate(const std::string& fileName) {
+  const Transaction transaction;
+  SetAsideDamaged(fileName);
 }
 
 void EndWithFileError(int code) { platform::RunError(code); }
@@ -260,6 +336,42 @@ void WriteResetMarker(const std::string& contents) {
   ReplaceWhole(kResetFileName, contents);
 }
 
+std::string ResetMarkerStamp() {
+  const Transaction transaction;
+  return platform::FileVersionStamp(kResetFileName);
+}
+
+bool CarryOutWeeklyReset(const std::string& marker, const std::string& lastPlayed,
+                         int16_t playsPerDay, const std::vector<std::string>& deletions) {
+  const Transaction transaction;
+  if (!WritesAllowed()) return false;
+  struct Change {
+    std::string name;
+    bool deleting;
+  };
+  std::vector<Change> changes = {{kPlayerFileName, false}, {kResetFileName, false}};
+  for (const std::string& name : deletions)
+    if (!name.empty() && Exists(name)) changes.push_back({name, true});
+  // Everything the reset changes is looked at before anything is changed.
+  for (const Change& change : changes) {
+    const int code = platform::FileChangeable(change.name, change.deleting);
+    if (code == platform::kDosOk) continue;
+    platform::WarnLine("Talvo Poker: the weekly reset cannot " +
+                       std::string(change.deleting ? "delete " : "rewrite ") +
+                       platform::ResolveFileName(change.name) +
+                       (code == platform::kDosAccessDenied ? " (read-only or not the door's to change)"
+                                                           : " (error " + std::to_string(code) + ")") +
+                       "; nothing of it is done, and the next call tries again.");
+    return false;
+  }
+  ResetPlayers(lastPlayed, playsPerDay);
+  for (const Change& change : changes)
+    if (change.deleting) DeleteIfThere(change.name);
+  // The marker last: until it is written the reset is due again.
+  WriteResetMarker(marker);
+  return true;
+}
+
 bool TopTenExists() {
   const Transaction transaction;
   return Exists(kTopTenFileName);
@@ -288,6 +400,12 @@ HighScore ReadHighScore() {
   return ParseHighScore(ReadOrCreate(kHighScoreFileName, NewHighScoreContents()));
 }
 
+HighScore ReadHighScoreAsIs() {
+  const Transaction transaction;
+  if (!Exists(kHighScoreFileName)) return ParseHighScore(NewHighScoreContents());
+  return ParseHighScore(ReadWhole(kHighScoreFileName));
+}
+
 void WriteHighScore(const HighScore& high) {
   const Transaction transaction;
   ReplaceWhole(kHighScoreFileName, HighScoreContents(high));
@@ -313,7 +431,12 @@ void DeleteTopHand(int weekdayNumber) {
 
 void DeleteNewStartFiles() {
   const Transaction transaction;
+  if (!WritesAllowed()) return;
+  // The lock's taking finished any record write of the old poker.dat.
   for (const char* name : kNewStartFileNames) DeleteIfThere(name);
+  CheckFile(platform::RecordFileDropJournal(kPlayerFileName));
+  for (const std::string& name : platform::FileNamesLike(kDoorDirectory, kPendingPrefix, kPendingSuffix))
+    CheckFile(platform::DeleteFile(name));
 }
 
 void WriteBulletin(const std::string& path, const std::string& text) {

@@ -19,17 +19,25 @@
 
 namespace store {
 
-// How long a node waits for another to give the lock back.
+// How long a node waits for another to give the lock back; once it has
+// waited that long in vain, its later transactions wait kLockRetryMs only,
+// until it holds the lock again.
 constexpr int kLockWaitMs = 5000;
+constexpr int kLockRetryMs = 250;
 
 // Holds the lock on the door directory's game files for its lifetime.
 // Transactions nest: the outermost takes the lock and gives it back, so
 // that a sequence of reads and writes sees no other node's update in
 // between. A lock that another node holds for all of kLockWaitMs is
-// reported on standard error, and nothing is written until the outermost
-// transaction ends (the files stay as they are); a filesystem without locks
-// is reported once and the files are used without them. Never hold one
-// while waiting for the caller.
+// reported on standard error (once, until the lock is held again), and
+// nothing is written until the outermost transaction ends (the files stay
+// as they are; see KeepPendingUpdate); a filesystem without locks is
+// reported once and the files are used without them. Never hold one while
+// waiting for the caller.
+//
+// Whoever takes the lock first finishes a record write that a failed or
+// killed node left in poker.dat's journal, then runs the lock-taken hook
+// (the door applies the pending updates there).
 class Transaction {
  public:
   Transaction();
@@ -37,6 +45,30 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 };
+
+// True inside a transaction that could not take the lock: nothing it does
+// is written.
+bool LockedElsewhere();
+
+// Run by the outermost transaction once it holds the lock (or the
+// filesystem has none), within it; not again while it runs.
+using LockTakenHook = void (*)();
+void SetLockTakenHook(LockTakenHook hook);
+
+// Pending updates: what a node that could not take the lock keeps for the
+// next one, each in a file of its own (pending-NNNNNNNNNN-PID.dat, numbered
+// in the order they were made), written whole without the lock.
+// KeepPendingUpdate gives the file's name.
+std::string KeepPendingUpdate(const std::string& contents);
+struct PendingUpdate {
+  std::string fileName;
+  std::string contents;
+};
+// The pending updates in the order they were made.
+std::vector<PendingUpdate> ReadPendingUpdates();
+void DeletePendingUpdate(const std::string& fileName);
+// A pending update that cannot be read is kept as NAME.bad and reported.
+void SetAsidePendingUpdate(const std::string& fileName);
 
 // Ends the program with a file operation's error code.
 [[noreturn]] void EndWithFileError(int code);
@@ -67,6 +99,19 @@ void ResetPlayers(const std::string& lastPlayed, int16_t playsPerDay);
 // file.
 bool ReadResetMarker(std::string& line);
 void WriteResetMarker(const std::string& contents);
+// An identity of reset.dat as it is now, which any rewrite of it changes
+// (empty when there is none): a new start followed by a sign-on makes a
+// marker of the same text, but not the same file.
+std::string ResetMarkerStamp();
+
+// The weekly reset carried out whole or not at all: every player reset,
+// the files named deleted, then reset.dat written with `marker` last, so
+// that a reset that stops half-way is done again by the next call. When a
+// file of the reset cannot be changed (read-only, or in a directory the
+// door may not write), it is named on standard error and nothing is
+// changed: false.
+bool CarryOutWeeklyReset(const std::string& marker, const std::string& lastPlayed,
+                         int16_t playsPerDay, const std::vector<std::string>& deletions);
 
 bool TopTenExists();
 // TopTen.dat, made as a new week's list first when there is none. A file
@@ -78,6 +123,8 @@ void DeleteTopTen();
 
 // Hscore.dat, made as nobody's first when there is none.
 HighScore ReadHighScore();
+// Hscore.dat as it is; nobody's when there is none (nothing is made).
+HighScore ReadHighScoreAsIs();
 void WriteHighScore(const HighScore& high);
 
 // The top-hand file of a weekday (1 .. 7), made empty first when there is
@@ -88,7 +135,8 @@ void WriteTopHand(int weekdayNumber, const TopHandRecord& hand);
 void DeleteTopHand(int weekdayNumber);
 
 // A new start: the player file, the top ten, the high score and the reset
-// marker deleted, those that are there.
+// marker deleted, those that are there, with the pending updates and any
+// journal of the old files.
 void DeleteNewStartFiles();
 
 // A bulletin at the sysop's path; an empty path is no bulletin.

@@ -64,13 +64,8 @@ void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& sett
     return;
   }
   if (!MondayResetDue(today, line)) return;
-  // reset.dat is rewritten first, so a reset that fails is not tried again
-  // that day.
-  store::WriteResetMarker(today);
-  store::ResetPlayers(today, settings.PlaysPerDay);
-  store::DeleteTopTen();
-  store::DeleteBulletin(settings.AnsiBulletinPath);
-  store::DeleteBulletin(settings.MonoBulletinPath);
+  store::CarryOutWeeklyReset(today, today, settings.PlaysPerDay,
+                             {kTopTenFileName, settings.AnsiBulletinPath, settings.MonoBulletinPath});
 }
 
 void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord& settings,
@@ -84,9 +79,8 @@ void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord
     signOn.WeeklyResetDone = false;
     if (!UnreadableMarkerRewritten(line, signOn.ThisMonday) &&
         MidweekResetDue(signOn.ThisMonday, line)) {
-      store::WriteResetMarker(signOn.ThisMonday);
-      signOn.WeeklyResetDone = true;
-      store::ResetPlayers(today, settings.PlaysPerDay);
+      signOn.WeeklyResetDone =
+          store::CarryOutWeeklyReset(signOn.ThisMonday, today, settings.PlaysPerDay, {});
     }
   } else {
     store::WriteResetMarker(signOn.ThisMonday + "\r\n");

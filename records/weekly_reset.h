@@ -22,8 +22,10 @@ std::string MondayOfWeek(const std::string& today, int dayOfWeek);
 std::string ResetPlayerRecords(std::string contents, const std::string& lastPlayed,
                                int16_t playsPerDay);
 
-// Monday's reset, once that day: reset.dat gets today's date, every player
-// the week's cash and plays, and the top ten and the bulletins go. A
+// Monday's reset, once that day: every player gets the week's cash and
+// plays, the top ten and the bulletins go, and reset.dat gets today's date,
+// all of it or (a file the door may not change, named on standard error)
+// none. A
 // reset.dat that holds no date (damaged) counts as this week's reset done:
 // it is rewritten, reported on standard error, and nothing is reset; so on
 // the other days.

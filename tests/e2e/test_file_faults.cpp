@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/e2e/probe.h"
+#include "tests/e2e/run_program.h"
 #include "tests/e2e/whole_call.h"
 
 namespace {
@@ -70,11 +71,12 @@ struct Fault {
   long at = 0;         // 0: nothing fails, the operations are only logged
   int error = EIO;
   bool half = false;
+  long shortBytes = -1;  // a write cut short at that many bytes, then none
   bool kill = false;
   bool noTmpfile = false;
 };
 
-struct Outcome {
+struct CallOutcome {
   std::optional<int> exitCode;
   std::string errors;
   // The counted operations, one line each: "N name kind what".
@@ -91,7 +93,7 @@ std::vector<std::string> Lines(const std::string& path) {
 // A call that signs on, quits at the first wager and says no at the round
 // box; the shim counts from that answer on, so that what it counts is the
 // closing sequence.
-Outcome EndACall(const Install& install, const Fault& fault) {
+CallOutcome EndACall(const Install& install, const Fault& fault) {
   TempDir scratch;
   const std::string arm = scratch.File("arm");
   const std::string log = scratch.File("operations");
@@ -103,10 +105,12 @@ Outcome EndACall(const Install& install, const Fault& fault) {
                {"TALVO_FAULT_AT", std::to_string(fault.at)},
                {"TALVO_FAULT_ERRNO", std::to_string(fault.error)}};
   if (fault.half) start.env.emplace_back("TALVO_FAULT_HALF", "1");
+  if (fault.shortBytes >= 0)
+    start.env.emplace_back("TALVO_FAULT_SHORT", std::to_string(fault.shortBytes));
   if (fault.kill) start.env.emplace_back("TALVO_FAULT_KILL", "1");
   if (fault.noTmpfile) start.env.emplace_back("TALVO_FAULT_NO_TMPFILE", "1");
   Call call(install, kWednesday, start);
-  Outcome outcome;
+  CallOutcome outcome;
   auto finish = [&] {
     outcome.exitCode = call.Exit();
     outcome.errors = call.Errors();
@@ -135,7 +139,7 @@ Outcome EndACall(const Install& install, const Fault& fault) {
 // The code the door ends with when operation `line` fails: a read's error,
 // a write's, or (the directory's lock cannot be taken) a reported call
 // without the lock that goes on.
-bool ExitCodeFits(const std::string& line, const Outcome& outcome) {
+bool ExitCodeFits(const std::string& line, const CallOutcome& outcome) {
   std::istringstream fields(line);
   long n = 0;
   std::string name, kind;
@@ -144,6 +148,18 @@ bool ExitCodeFits(const std::string& line, const Outcome& outcome) {
   if (kind == "d" && outcome.exitCode == 0)
     return outcome.errors.find("cannot be locked here") != std::string::npos;
   return outcome.exitCode == 101;
+}
+
+// The journal of a record of poker.dat written in place, which a write
+// that failed half-way leaves for the next lock to finish.
+const char* const kJournal = "poker.dat.journal";
+
+// What a program that takes the lock and changes nothing makes of the files
+// (the journal finished): pokerutil listing the players.
+void TakeTheLock(const Install& install) {
+  const e2e::Outcome listed = e2e::RunProgram(POKERUTIL_PATH, {"--players=csv"}, install.dir.Path());
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_FALSE(install.Has(kJournal)) << listed.err;
 }
 
 // Names in the door directory after a call: the data files, the sysop's
@@ -175,7 +191,7 @@ Reference Measure(const Fault& mode) {
   Fault plain = mode;
   plain.at = 0;
   plain.kill = false;
-  const Outcome outcome = EndACall(install, plain);
+  const CallOutcome outcome = EndACall(install, plain);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
   reference.after = DataFiles(install);
   reference.operations = static_cast<long>(outcome.operations.size());
@@ -196,7 +212,7 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
   PrepareDoorDirectory(install);
   Fault fault = mode;
   fault.at = n;
-  const Outcome outcome = EndACall(install, fault);
+  const CallOutcome outcome = EndACall(install, fault);
   const bool counted = n <= static_cast<long>(outcome.operations.size());
   const std::string what =
       "operation " + std::to_string(n) + " of " + std::to_string(reference.operations) +
@@ -209,6 +225,14 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
     EXPECT_TRUE(ExitCodeFits(outcome.operations[static_cast<size_t>(n - 1)], outcome))
         << "exit code " << outcome.exitCode.value_or(-1) << "\n"
         << outcome.errors;
+  }
+  // A journal left behind is finished by whoever takes the lock next: the
+  // files are judged as they are then.
+  if (install.Has(kJournal)) {
+    if (!mode.kill) {
+      EXPECT_EQ(Unexpected(install), std::set<std::string>{kJournal});
+    }
+    TakeTheLock(install);
   }
   ExpectOldOrNew(reference, DataFiles(install), what);
   if (!mode.kill) {
@@ -264,6 +288,45 @@ TEST(FileFaults, AKillAfterEachOperationWithoutUnnamedFiles) {
   SweepTheCallsEnd({.kill = true, .noTmpfile = true});
 }
 
+// The caller's record written in place stops after K of its 43 bytes and
+// every later write fails (a disk that gives out): the call ends with a
+// write error, and the next program to take the lock finishes the record
+// from its journal, whatever K was.
+TEST(FileFaults, ARecordWriteCutShortAtEachByteIsFinishedByTheNextLock) {
+  SKIP_WITHOUT_FAKETIME();
+  const Reference reference = Measure({});
+  // The record's write in place is the closing sequence's first pwrite.
+  Install probe;
+  PrepareDoorDirectory(probe);
+  const CallOutcome logged = EndACall(probe, {});
+  long at = 0;
+  for (const std::string& line : logged.operations)
+    if (line.find(" pwrite ") != std::string::npos) {
+      at = std::stol(line);
+      break;
+    }
+  ASSERT_GT(at, 0);
+  std::atomic<long> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (long bytes; (bytes = next++) < 43;) {
+        SCOPED_TRACE("the record cut short after " + std::to_string(bytes) + " bytes");
+        Install install;
+        PrepareDoorDirectory(install);
+        const CallOutcome outcome = EndACall(install, {.at = at, .shortBytes = bytes});
+        EXPECT_EQ(outcome.exitCode, 101) << outcome.errors;
+        // The rest of the call's end is not done.
+        EXPECT_EQ(install.Read("TopTen.dat"), reference.before.at("TopTen.dat"));
+        TakeTheLock(install);
+        EXPECT_EQ(harness::Printable(install.Read("poker.dat")),
+                  harness::Printable(reference.after.at("poker.dat")));
+        EXPECT_EQ(Unexpected(install), std::set<std::string>{});
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+}
+
 // Kills at random operations of the closing sequence, the unnamed files
 // there or not: the files torn, the temporary files the next call still
 // finds, and those it cleared. TALVO_KILL_RUNS sets the number of kills
@@ -300,7 +363,7 @@ TEST(FileFaults, RandomKillsInTheClosingSequenceTearNothingAndLeaveNothing) {
         const Reference& reference = plan.noTmpfile ? withoutTmpfile : withTmpfile;
         Install install;
         PrepareDoorDirectory(install);
-        const Outcome outcome =
+        const CallOutcome outcome =
             EndACall(install, {.at = plan.at, .kill = true, .noTmpfile = plan.noTmpfile});
         long tornHere = 0;
         for (const auto& [name, bytes] : DataFiles(install))

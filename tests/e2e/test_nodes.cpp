@@ -372,4 +372,149 @@ TEST(Nodes, ACallStraddlingAnotherNodesWeeklyResetKeepsNothingOfTheOldWeek) {
   for (const auto& [name, amount] : entries) EXPECT_NE(name, "Old Week");
 }
 
+// A call signed on and played for one turn with the wager, left at the
+// round box (its end to come); the cash it has then.
+int64_t PlayToTheRoundBox(Call& call, int64_t wager) {
+  int64_t cash = 0;
+  [&] {
+    STEP(call, "the welcome screen", WelcomeShown, "\r");
+    STEP(call, "yesterday's top hand", YesterdayShown, "\r");
+    STEP(call, "the wager prompt", WagerPromptShown, std::to_string(wager) + "\r");
+    STEP(call, "the deal", DealShown, "D");
+    STEP(call, "the result", ResultShown, "\r");
+    ASSERT_TRUE(call.WaitFor("the next wager prompt", WagerPromptShown));
+    const std::optional<int64_t> shown = CashShown(call.Shown());
+    ASSERT_TRUE(shown.has_value()) << call.Shown().Dump();
+    cash = *shown;
+    call.Keys("Q");
+    ASSERT_TRUE(call.WaitFor("the round box", RoundBoxShown));
+  }();
+  return cash;
+}
+
+// The end of a call left at the round box: no more rounds, no top ten
+// (the high score is shown when there is one).
+void EndAtTheRoundBox(Call& call) {
+  call.Keys("N");
+  ASSERT_TRUE(call.WaitFor("the high score or the goodbye",
+                           [](const Screen& s) { return HighScoreShown(s) || GoodbyeShown(s); }));
+  if (HighScoreShown(call.Shown())) call.Keys("N");
+  ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
+  EXPECT_EQ(call.Exit(), 0) << call.Errors();
+}
+
+std::vector<std::string> PendingFiles(const Install& install) {
+  std::vector<std::string> pending;
+  for (const std::string& name : install.Files())
+    if (name.rfind("pending-", 0) == 0) pending.push_back(name);
+  return pending;
+}
+
+// A node stopped while it holds the lock (a hung disk, SIGSTOP) costs the
+// other nodes one wait each, and no result: each keeps its caller's result
+// as a pending update, and the next node to take the lock applies them in
+// the order they were made, before its own caller signs on, and logs it.
+TEST(Nodes, ANodeStoppedHoldingTheLockLosesNoResult) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  Call ann(install, kWednesday, {install.Node(2, "Waiting Ann"), {}});
+  Call bob(install, kWednesday, {install.Node(3, "Waiting Bob"), {}});
+  const int64_t annCash = PlayToTheRoundBox(ann, 10);
+  const int64_t bobCash = PlayToTheRoundBox(bob, 20);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  const std::string signedOn = install.Read("poker.dat");
+
+  Call stuck(install, kWednesday,
+             {install.Node(1, "Stuck Caller"), ProbeEnv({{"TALVO_PROBE_STOP_AT_LOCK", "1"}})});
+  const Clock::time_point deadline = Clock::now() + harness::kTimeout;
+  while (!Stopped(stuck.Door().Pid()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Stopped(stuck.Door().Pid())) << "the door never took the lock";
+
+  for (Call* call : {&ann, &bob}) {
+    EndAtTheRoundBox(*call);
+    // The high score is shown as the call will leave it.
+    EXPECT_NE(call->Bytes().find("Alltime High Score By"), std::string::npos);
+    const std::string errors = call->Errors();
+    EXPECT_NE(errors.find("another node kept the game's files locked"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" is kept in pending-"), std::string::npos) << errors;
+  }
+  // Nothing was written but the pending updates.
+  EXPECT_EQ(install.Read("poker.dat"), signedOn);
+  ASSERT_EQ(PendingFiles(install).size(), 2u);
+
+  stuck.Door().Signal(SIGKILL);
+  EXPECT_EQ(stuck.Exit(), 128 + SIGKILL);
+
+  const std::string log = install.dir.File("door.log");
+  CallStart start(install.Node(4, "Next Caller"));
+  start.shellFirst = "set -- \"$@\" --log=" + log;
+  Call next(install, kWednesday, start);
+  PlayShortCall(next, {});
+  EXPECT_EQ(next.Errors(), "");
+  EXPECT_EQ(PendingFiles(install), std::vector<std::string>{});
+
+  std::map<std::string, int64_t> cash;
+  for (const Record43& r : PlayerRecords(install.Read("poker.dat"))) cash[r.name] = r.cash;
+  EXPECT_EQ(cash, (std::map<std::string, int64_t>{
+                      {"Waiting Ann", annCash}, {"Waiting Bob", bobCash}, {"Next Caller", 1000}}));
+  std::map<std::string, int64_t> listed;
+  for (const auto& [name, amount] : TopTenEntries(install.Read("TopTen.dat")))
+    if (amount != 0) listed[name] = amount;
+  EXPECT_EQ(listed, (std::map<std::string, int64_t>{
+                        {"Waiting Ann", annCash}, {"Waiting Bob", bobCash}, {"Next Caller", 1000}}));
+
+  // The log names each update applied, Ann's (made first) first.
+  const std::string logged = install.Read("door.log");
+  const size_t first = logged.find("pending result of Waiting Ann");
+  const size_t second = logged.find("pending result of Waiting Bob");
+  ASSERT_NE(first, std::string::npos) << logged;
+  ASSERT_NE(second, std::string::npos) << logged;
+  EXPECT_LT(first, second) << logged;
+  EXPECT_LT(second, logged.find("end,")) << logged;
+}
+
+// pokerutil's new start while callers play: a call that signed on before it
+// saves nothing of the old season when it ends, neither before anybody
+// has signed on since (no file comes back) nor after (the files of the new
+// season keep only its own calls).
+TEST(Nodes, ANewStartWhileNodesPlayKeepsNothingOfTheOldSeason) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  install.Write("reset.dat", "01-05-26");
+  install.Write("poker.dat", kSentinel + RecordBytes({"Old Timer", "01/06/26", 5000, 9, 0}));
+  install.Write("Hscore.dat", "Old Timer\r\n01/06/26\r\n" + ScoreText(5000) + "\r\n");
+  Call first(install, kWednesday, {install.Node(1, "Straddler One"), {}});
+  Call second(install, kWednesday, {install.Node(2, "Straddler Two"), {}});
+  PlayToTheRoundBox(first, 10);
+  PlayToTheRoundBox(second, 10);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+  harness::Options options;
+  options.program = POKERUTIL_PATH;
+  options.workdir = install.dir.Path();
+  options.stdio = harness::Stdio::kLinePipes;
+  harness::Process util(options);
+  util.SendLine("1\nY\n4\n");
+  ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
+  ASSERT_FALSE(install.Has("poker.dat"));
+
+  EndAtTheRoundBox(first);
+  for (const char* name : {"poker.dat", "TopTen.dat", "Hscore.dat", "reset.dat"})
+    EXPECT_FALSE(install.Has(name)) << name << " came back:\n" << install.Read(name);
+
+  NodeCall fresh("New Season");
+  PlayNodeCall(install, 3, kWednesday, 10, fresh, nullptr);
+  ASSERT_EQ(fresh.failure, "");
+  EndAtTheRoundBox(second);
+
+  EXPECT_EQ(install.Read("poker.dat"),
+            kSentinel + RecordBytes({"New Season", "01/07/26", fresh.endCash, 29999, 0}));
+  for (const auto& [name, amount] : TopTenEntries(install.Read("TopTen.dat")))
+    if (amount != 0) EXPECT_EQ(name, "New Season");
+  EXPECT_EQ(install.Read("Hscore.dat").rfind("New Season\r\n", 0), 0u) << install.Read("Hscore.dat");
+}
+
 }  // namespace

@@ -12,6 +12,10 @@
 //   TALVO_FAULT_HALF=1      a write there writes half its bytes and reports
 //                           them, and the next write on that file fails
 //                           with ENOSPC (a disk that fills up);
+//   TALVO_FAULT_SHORT=K     a write there writes K of its bytes and reports
+//                           them, and every later write of the process to
+//                           a file fails with ENOSPC (a disk that fails for
+//                           good);
 //   TALVO_FAULT_KILL=1      operation N is done, then the process gets
 //                           SIGKILL;
 //   TALVO_FAULT_LOG=FILE    each counted operation is appended to FILE as
@@ -45,6 +49,9 @@ struct FaultState {
   long at = 0;
   int error = EIO;
   bool half = false;
+  long shortBytes = -1;
+  // After a short write: every write fails.
+  bool stuck = false;
   bool kill = false;
   bool noTmpfile = false;
   long count = 0;
@@ -64,6 +71,7 @@ FaultState& State() {
     if (const char* at = getenv("TALVO_FAULT_AT")) state.at = atol(at);
     if (const char* e = getenv("TALVO_FAULT_ERRNO")) state.error = atoi(e);
     state.half = getenv("TALVO_FAULT_HALF") != nullptr;
+    if (const char* bytes = getenv("TALVO_FAULT_SHORT")) state.shortBytes = atol(bytes);
     state.kill = getenv("TALVO_FAULT_KILL") != nullptr;
     state.noTmpfile = getenv("TALVO_FAULT_NO_TMPFILE") != nullptr;
   }
@@ -106,7 +114,7 @@ void Log(long n, const char* name, char kind, const std::string& what) {
   close(fd);
 }
 
-enum class Verdict { kPass, kFail, kHalf, kKillAfter };
+enum class Verdict { kPass, kFail, kHalf, kShort, kKillAfter };
 
 // Counts one operation; what to do with it.
 Verdict Count(const char* name, char kind, const std::string& what) {
@@ -123,6 +131,7 @@ Verdict Count(const char* name, char kind, const std::string& what) {
   if (n != state.at) return Verdict::kPass;
   if (state.kill) return Verdict::kKillAfter;
   if (state.half && std::strstr(name, "write") != nullptr) return Verdict::kHalf;
+  if (state.shortBytes >= 0 && std::strstr(name, "write") != nullptr) return Verdict::kShort;
   return Verdict::kFail;
 }
 
@@ -155,6 +164,7 @@ T Act(Verdict verdict, const std::function<T()>& real) {
   switch (verdict) {
     case Verdict::kPass:
     case Verdict::kHalf:
+    case Verdict::kShort:
       return real();
     case Verdict::kFail:
       return Fail(static_cast<T>(-1));
@@ -197,6 +207,10 @@ ssize_t OnWrite(const char* name, int fd, size_t size,
     errno = ENOSPC;
     return -1;
   }
+  if (state.stuck) {
+    errno = ENOSPC;
+    return -1;
+  }
   switch (Count(name, 'w', "fd " + std::to_string(fd))) {
     case Verdict::kPass:
       return real(size);
@@ -204,6 +218,10 @@ ssize_t OnWrite(const char* name, int fd, size_t size,
       if (size < 2) return Fail(ssize_t{-1});
       state.fullFd = fd;
       return real(size / 2);
+    case Verdict::kShort:
+      state.stuck = true;
+      return static_cast<size_t>(state.shortBytes) < size ? real(static_cast<size_t>(state.shortBytes))
+                                                          : real(size);
     case Verdict::kFail:
       return Fail(ssize_t{-1});
     case Verdict::kKillAfter:

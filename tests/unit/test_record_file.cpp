@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -50,6 +53,78 @@ TEST_F(RecordFileAppend, AFailedAppendIsRolledBackAndTheNextOneStartsOnABoundary
   ASSERT_EQ(platform::RecordFileClose(file), platform::kDosOk);
   EXPECT_EQ(Read("poker.dat"),
             SentinelPlayerRecord() + EncodePlayerRecord(jane) + EncodePlayerRecord(joe));
+}
+
+class RecordFileJournal : public DataDirTest {};
+
+// A journal cut short at any length (a write of it that failed, a kill) is
+// discarded and leaves the file as it was; the whole journal finishes the
+// record, and either way the journal goes.
+TEST_F(RecordFileJournal, AWholeJournalIsReplayedAndAnyPartOfOneDiscarded) {
+  PlayerRecord jane;
+  jane.Name = "Jane Caller";
+  const std::string before = SentinelPlayerRecord() + EncodePlayerRecord(jane);
+  PlayerRecord richer = jane;
+  richer.Cash = 98765;
+  // A journal as a write leaves it, taken from a write that succeeded.
+  Write("poker.dat", before);
+  {
+    platform::RecordFile file;
+    ASSERT_EQ(platform::RecordFileOpen(file, "poker.dat", kPlayerRecordSize), platform::kDosOk);
+    ASSERT_EQ(platform::RecordFileWrite(file, 1, EncodePlayerRecord(richer)), platform::kDosOk);
+    ASSERT_EQ(platform::RecordFileClose(file), platform::kDosOk);
+  }
+  const std::string after = SentinelPlayerRecord() + EncodePlayerRecord(richer);
+  ASSERT_EQ(Read("poker.dat"), after);
+  EXPECT_FALSE(std::filesystem::exists("poker.dat.journal"));
+
+  // The journal's bytes: what the write wrote before the record went in.
+  std::string journal;
+  {
+    Write("poker.dat", before);
+    platform::RecordFile file;
+    ASSERT_EQ(platform::RecordFileOpen(file, "poker.dat", kPlayerRecordSize), platform::kDosOk);
+    // A read-only file descriptor makes the write in place fail, twice, so
+    // the journal stays.
+    const int readOnly = open("poker.dat", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_EQ(dup2(readOnly, file.fd), file.fd);
+    close(readOnly);
+    EXPECT_NE(platform::RecordFileWrite(file, 1, EncodePlayerRecord(richer)), platform::kDosOk);
+    journal = Read("poker.dat.journal");
+  }
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(Read("poker.dat"), before);
+
+  for (size_t length = 0; length <= journal.size(); ++length) {
+    SCOPED_TRACE(length);
+    Write("poker.dat", before);
+    Write("poker.dat.journal", journal.substr(0, length));
+    platform::JournalFound found = platform::JournalFound::kNone;
+    ASSERT_EQ(platform::RecordFileRecover("poker.dat", found), platform::kDosOk);
+    const bool whole = length == journal.size();
+    EXPECT_EQ(found, whole ? platform::JournalFound::kReplayed : platform::JournalFound::kDiscarded);
+    EXPECT_EQ(Read("poker.dat"), whole ? after : before);
+    EXPECT_FALSE(std::filesystem::exists("poker.dat.journal"));
+  }
+  // A damaged byte anywhere: discarded.
+  for (size_t at = 0; at < journal.size(); ++at) {
+    std::string damaged = journal;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
+    Write("poker.dat", before);
+    Write("poker.dat.journal", damaged);
+    platform::JournalFound found = platform::JournalFound::kNone;
+    ASSERT_EQ(platform::RecordFileRecover("poker.dat", found), platform::kDosOk);
+    EXPECT_EQ(found, platform::JournalFound::kDiscarded) << at;
+    EXPECT_EQ(Read("poker.dat"), before) << at;
+  }
+  // A record past the end of the file (replaced since) is not written.
+  Write("poker.dat", SentinelPlayerRecord());
+  Write("poker.dat.journal", journal);
+  platform::JournalFound found = platform::JournalFound::kNone;
+  ASSERT_EQ(platform::RecordFileRecover("poker.dat", found), platform::kDosOk);
+  EXPECT_EQ(found, platform::JournalFound::kDiscarded);
+  EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord());
 }
 
 }  // namespace

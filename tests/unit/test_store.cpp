@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/call_end.h"
 #include "records/money.h"
 #include "records/player.h"
 #include "records/store.h"
@@ -33,6 +34,53 @@ TEST_F(PlayerFileReading, CashBeyondAnyGameReadsAsTheWeeksCashAndATornTailIsLeft
         << k;
   // Reading changes nothing in the file.
   EXPECT_EQ(Read("poker.dat"), file);
+}
+
+// A pending update's text gives back every field, whatever bytes a name
+// holds; a text that is not whole (cut short, a field missing or out of
+// range) is refused.
+TEST(PendingUpdate, ItsTextGivesTheResultBackAndADamagedOneIsRefused) {
+  CallResult result;
+  result.SignOn.PlayerName = "Ann % = Caller\r\n\x1b";
+  result.SignOn.Today = "01/07/26";
+  result.SignOn.ResetMarker = "01-05-26";
+  result.SignOn.ResetStamp = "1234:1767787200.5";
+  result.SignOn.PreviousPlayDate = "01/06/26";
+  result.SignOn.MakeupAvailable = 2;
+  result.SignOn.MakeupTaken = true;
+  result.Cash = -kMoneyLimit;
+  result.PlaysLeft = -1;
+  result.TopTenName = "ANN";
+  result.Holder = "Ann %41";
+  result.TopHandWeekday = 3;
+  result.TopHand = {"Ann", 2500, {"1", "14", "", "40", "52"}};
+  const std::string text = PendingUpdateText(result);
+  CallResult back;
+  ASSERT_TRUE(ParsePendingUpdate(text, back));
+  EXPECT_EQ(PendingUpdateText(back), text);
+  EXPECT_EQ(back.SignOn.PlayerName, result.SignOn.PlayerName);
+  EXPECT_EQ(back.Holder, "Ann %41");
+  EXPECT_EQ(back.Cash, -kMoneyLimit);
+  EXPECT_EQ(back.TopHand.Cards, result.TopHand.Cards);
+  EXPECT_TRUE(back.SignOn.MakeupTaken);
+
+  for (size_t length = 0; length < text.size(); ++length)
+    EXPECT_FALSE(ParsePendingUpdate(text.substr(0, length), back)) << length;
+  const std::pair<std::string, std::string> damaged[] = {
+      {"cash=" + std::to_string(-kMoneyLimit), "cash=" + std::to_string(kMoneyLimit + 1)},
+      {"handDay=3", "handDay=8"},
+      {"makeupTaken=1", "makeupTaken=yes"},
+      {"playsLeft=-1", "playsLeft=40000"},
+      {"player=Ann %25", "player=Ann %2"},
+      {"holder=Ann %2541\r\n", ""},
+  };
+  for (const auto& [from, to] : damaged) {
+    std::string bad = text;
+    const size_t at = bad.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bad.replace(at, from.size(), to);
+    EXPECT_FALSE(ParsePendingUpdate(bad, back)) << to;
+  }
 }
 
 }  // namespace

@@ -78,19 +78,35 @@ TEST_F(TopHand, ReadsTheSevenLines) {
   EXPECT_EQ(Read("2.dat"), "");
 }
 
-TEST_F(TopHand, SaveRewritesTodaysFileWhole) {
-  Write("3.dat", "an older and much longer hand" + std::string(500, '.'));
-  GameState.TopHandName = "Jane Caller";
-  GameState.TopHandPayoff = 1250;
-  GameState.TopHandCards = {"1", "14", "27", "40", "52"};
-  SaveTopHand();
-  EXPECT_EQ(Read("3.dat"),
-            "Jane Caller\r\n 1.25000000000000E+0003\r\n1\r\n14\r\n27\r\n40\r\n52\r\n");
-
-  SignOnState.WeekdayNumber = 4;
-  GameState = GameStateRecord{};
-  SaveTopHand();
-  EXPECT_EQ(Read("4.dat"), "\r\n 0.00000000000000E+0000\r\n\r\n\r\n\r\n\r\n\r\n");
+// Today's file as it is decides: a better hand replaces it whole, a
+// smaller or equal one leaves it, and the day's best is the threshold from
+// then on.
+TEST_F(TopHand, SaveKeepsTheBetterOfTodaysFileAndTheHand) {
+  const std::string jane = "Jane Caller\r\n 1.25000000000000E+0003\r\n1\r\n14\r\n27\r\n40\r\n52\r\n";
+  struct Case {
+    const char* name;
+    std::string before;  // 3.dat, or nothing
+    bool replaced;
+    Money dayBest;  // the threshold afterwards
+  } cases[] = {
+      {"no file yet", "", true, 1250},
+      {"an empty day", "\r\n", true, 1250},
+      {"a smaller hand", "Early Bird\r\n 5.00000000000000E+0001\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", true, 1250},
+      {"a bigger hand", "Morning Star\r\n 5.00000000000000E+0003\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", false, 5000},
+      {"the same payoff", "Morning Star\r\n 1.25000000000000E+0003\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", false, 1250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("3.dat");
+    if (!c.before.empty()) Write("3.dat", c.before);
+    GameState.TopHandName = "Jane Caller";
+    GameState.TopHandPayoff = 1250;
+    GameState.TopHandCards = {"1", "14", "27", "40", "52"};
+    SaveTopHand();
+    EXPECT_EQ(Read("3.dat"), c.replaced ? jane : c.before);
+    EXPECT_EQ(GameState.TopHandPayoff, c.dayBest);
+    EXPECT_FALSE(GameState.TopHandUnrecorded);
+  }
 }
 
 TEST_F(TopHand, ScreenWithAHand) {
