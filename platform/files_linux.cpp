@@ -7,8 +7,10 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/un.h>
 #include <time.h>
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/unique_fd.h"
 #include "platform/write_all.h"
@@ -122,33 +125,135 @@ namespace {
 constexpr int kMaxLinks = 40;
 // How long a bulletin pipe's reader may keep the door waiting.
 constexpr int kPipeWaitMs = 5000;
-// The temporary file of NAME is ".NAME.tmp" and six letters or digits.
+// The temporary file of NAME is ".talvo-NAME.tmp" and six letters or digits:
+// the prefix is the door's own, so that no other program's file matches.
+constexpr char kTemporaryPrefix[] = ".talvo-";
 constexpr char kTemporaryInfix[] = ".tmp";
 constexpr size_t kTemporarySuffix = 6;
 
-// The name a path stands for in the end: its symbolic links followed, a
-// dangling one to the name it points at. False (errno set) on a loop or an
-// unreadable link.
-bool FollowLinks(std::string& path) {
+// A directory of the path that does not exist: DOS called that "path not
+// found".
+int PathError(int error) {
+  return error == ENOENT ? kDosPathNotFound : DosErrorFromErrno(error, true);
+}
+
+// A link that another user may have planted is one in a directory that
+// everybody may write to, made by neither this process's user, nor the
+// directory's owner, nor root. The kernel refuses to follow such a link in a
+// sticky directory only where the machine turns that on
+// (fs.protected_symlinks); the door never follows one.
+bool LinkTrusted(const struct stat& directory, const struct stat& link) {
+  if ((directory.st_mode & S_IWOTH) == 0) return true;
+  return link.st_uid == geteuid() || link.st_uid == directory.st_uid || link.st_uid == 0;
+}
+
+int RefuseLink(const std::string& shown, const char* why) {
+  WarnLine("Talvo Poker: " + shown + " " + why + "; the door leaves it alone.");
+  return DosErrorFromErrno(EACCES, true);
+}
+
+// Where a whole-file operation on a path lands. The place is what the path
+// names (a link, when it is one); the file is what its links lead to: the
+// directory it is in and its name there, and the file itself when it exists.
+struct FileTarget {
+  std::string placePath;
+  UniqueFd placeDir;
+  std::string placeName;
+
+  UniqueFd dir;
+  std::string name;
+  bool exists = false;
+  struct stat info{};
+  // The file as the kernel reached it (O_PATH), when it exists.
+  UniqueFd file;
+  // Reached only through a link of /proc's that names no path (a pipe or a
+  // socket among the process's descriptors): there is no name to replace.
+  bool unnamed = false;
+};
+
+UniqueFd OpenDirectoryAt(int at, const std::string& directory) {
+  return UniqueFd(openat(at, directory.empty() ? "." : directory.c_str(),
+                         O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool OnProc(int fd) {
+  struct statfs info{};
+  return fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// Finds the file that a path stands for. The kernel opens the path, with its
+// own checks on every link, and the links are then looked at one by one:
+// each must pass LinkTrusted, and where they lead must be the file the
+// kernel opened, so that a link changed in between is not taken either. The
+// file is then replaced through the directory found and its name there,
+// never by a path looked up again.
+int FindTarget(const std::string& path, FileTarget& target) {
+  target.placePath = ResolveFileName(path);
+  std::string directory;
+  SplitPath(target.placePath, directory, target.placeName);
+  target.placeDir = OpenDirectoryAt(AT_FDCWD, directory);
+  if (!target.placeDir) return PathError(errno);
+  // A path that ends in a slash names a directory.
+  if (target.placeName.empty()) return kDosAccessDenied;
+
+  target.file.Reset(
+      openat(target.placeDir.Get(), target.placeName.c_str(), O_PATH | O_CLOEXEC));
+  // A link the kernel refused is looked at still, to say why.
+  const int refused = !target.file && (errno == EACCES || errno == EPERM) ? errno : 0;
+  if (!target.file && errno != ENOENT && refused == 0) return DosErrorFromErrno(errno, true);
+  struct stat reached{};
+  if (target.file && fstat(target.file.Get(), &reached) != 0)
+    return DosErrorFromErrno(errno, true);
+
+  target.dir.Reset(fcntl(target.placeDir.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!target.dir) return DosErrorFromErrno(errno, true);
+  target.name = target.placeName;
+  std::string shown = target.placePath;
   for (int links = 0;; ++links) {
-    struct stat info{};
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISLNK(info.st_mode)) return true;
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return false;
+    UniqueFd entry(openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!entry && errno != ENOENT) return DosErrorFromErrno(errno, true);
+    if (!entry) {
+      // /proc's links to pipes and sockets name none: the kernel's file.
+      target.unnamed = links > 0 && target.file && OnProc(target.dir.Get());
+      break;
     }
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return false;
-    target.resize(static_cast<size_t>(n));
-    if (target.empty() || target[0] != '/') {
-      std::string directory, name;
-      SplitPath(path, directory, name);
-      target = directory + target;
+    if (fstat(entry.Get(), &target.info) != 0) return DosErrorFromErrno(errno, true);
+    if (!S_ISLNK(target.info.st_mode)) {
+      target.exists = true;
+      break;
     }
-    path = target;
+    if (links == kMaxLinks) return DosErrorFromErrno(ELOOP, true);
+    struct stat directoryInfo{};
+    if (fstat(target.dir.Get(), &directoryInfo) != 0) return DosErrorFromErrno(errno, true);
+    if (!LinkTrusted(directoryInfo, target.info))
+      return RefuseLink(shown, "is a link that another user made in a directory everybody may write to");
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = readlinkat(entry.Get(), "", to.data(), to.size());
+    if (n < 0) return DosErrorFromErrno(errno, true);
+    to.resize(static_cast<size_t>(n));
+    std::string toDirectory, toName;
+    SplitPath(to, toDirectory, toName);
+    UniqueFd next = OpenDirectoryAt(target.dir.Get(), toDirectory);
+    if (!next) return PathError(errno);
+    if (toName.empty()) return kDosAccessDenied;
+    std::string shownDirectory, shownName;
+    SplitPath(shown, shownDirectory, shownName);
+    shown = !to.empty() && to[0] == '/' ? to : shownDirectory + to;
+    target.dir = std::move(next);
+    target.name = toName;
   }
+
+  if (refused != 0) return DosErrorFromErrno(refused, true);
+  if (target.unnamed) {
+    target.exists = true;
+    target.info = reached;
+    return kDosOk;
+  }
+  const bool same = target.file ? target.exists && reached.st_dev == target.info.st_dev &&
+                                      reached.st_ino == target.info.st_ino
+                                : !target.exists;
+  if (!same) return RefuseLink(target.placePath, "changed while its links were followed");
+  return kDosOk;
 }
 
 mode_t CurrentUmask() {
@@ -158,9 +263,11 @@ mode_t CurrentUmask() {
 }
 
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const size_t head = sizeof kTemporaryPrefix - 1;
   const size_t tail = sizeof kTemporaryInfix - 1 + kTemporarySuffix;
-  if (entry.size() < 1 + tail + 1 || entry[0] != '.') return false;
-  const std::string base = entry.substr(1, entry.size() - 1 - tail);
+  if (entry.size() < head + 1 + tail || entry.compare(0, head, kTemporaryPrefix) != 0)
+    return false;
+  const std::string base = entry.substr(head, entry.size() - head - tail);
   if (!name.empty() && strcasecmp(base.c_str(), name.c_str()) != 0) return false;
   if (entry.compare(entry.size() - tail, sizeof kTemporaryInfix - 1, kTemporaryInfix) != 0)
     return false;
@@ -173,27 +280,23 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
 // writer killed before its rename left in the directory. A writer holds a
 // lock on its temporary file from before it has a name until it is renamed,
 // so one that can be locked has nobody writing it.
-void RemoveStaleTemporaries(DIR* dir, const std::string& name) {
-  const int dirFd = dirfd(dir);
+void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+  DIR* dir = fdopendir(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir == nullptr) return;
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir))
     if (IsTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  const int at = dirfd(dir);
   for (const std::string& entry : stale) {
-    UniqueFd fd(openat(dirFd, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(openat(at, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat held{}, named{};
     if (!fd || fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     // Still the file that was locked, not a new one of the same name.
-    if (fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(at, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      unlinkat(dirFd, entry.c_str(), 0);
+      unlinkat(at, entry.c_str(), 0);
   }
-}
-
-void RemoveStaleTemporaries(const std::string& directory, const std::string& name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  RemoveStaleTemporaries(dir, name);
   closedir(dir);
 }
 
@@ -215,7 +318,7 @@ std::string TemporaryName(const std::string& name) {
   }
   std::string suffix;
   for (unsigned char byte : random) suffix += kLetters[byte % (sizeof kLetters - 1)];
-  return "." + name + kTemporaryInfix + suffix;
+  return kTemporaryPrefix + name + kTemporaryInfix + suffix;
 }
 
 // A new file's contents on the way to their place.
@@ -289,7 +392,6 @@ bool KeepOwner(int fd, const struct stat& old) {
   return false;
 }
 
-
 // A local socket listening at the path gets the contents as a stream (or
 // one datagram); nobody listening is nobody to tell.
 int WriteToSocket(const std::string& path, const std::string& contents) {
@@ -317,19 +419,33 @@ int WriteToSocket(const std::string& path, const std::string& contents) {
   return kDosWriteError;
 }
 
-// A device, pipe or socket at the path: written as it is, never replaced.
-int WriteInPlace(const std::string& path, const struct stat& info, const std::string& contents) {
-  if (S_ISSOCK(info.st_mode)) return WriteToSocket(path, contents);
+// A device, pipe or socket: written as it is, never replaced. It is opened
+// by its name in the directory found (or through the descriptor the kernel
+// reached it by), never by the path looked up again.
+int WriteInPlace(const FileTarget& target, const std::string& contents) {
+  if (S_ISSOCK(target.info.st_mode))
+    return WriteToSocket(target.unnamed ? target.placePath
+                                        : "/proc/self/fd/" + std::to_string(target.dir.Get()) +
+                                              "/" + target.name,
+                         contents);
   // Opening a pipe without a reader would wait for one for ever: it is
   // opened without waiting, and a pipe nobody reads gets nothing.
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(target.unnamed
+                  ? open(("/proc/self/fd/" + std::to_string(target.file.Get())).c_str(), flags)
+                  : openat(target.dir.Get(), target.name.c_str(), flags | O_NOFOLLOW));
   if (!fd) {
-    if (errno == ENXIO && S_ISFIFO(info.st_mode)) return kDosOk;
+    if (errno == ENXIO && S_ISFIFO(target.info.st_mode)) return kDosOk;
     return DosErrorFromErrno(errno, true);
   }
-  if (!S_ISFIFO(info.st_mode)) {
-    const int flags = fcntl(fd.Get(), F_GETFL);
-    if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  struct stat opened{};
+  if (fstat(fd.Get(), &opened) != 0) return DosErrorFromErrno(errno, true);
+  if (!target.unnamed &&
+      (opened.st_dev != target.info.st_dev || opened.st_ino != target.info.st_ino))
+    return RefuseLink(target.placePath, "changed while its links were followed");
+  if (!S_ISFIFO(target.info.st_mode)) {
+    const int now = fcntl(fd.Get(), F_GETFL);
+    if (now >= 0) fcntl(fd.Get(), F_SETFL, now & ~O_NONBLOCK);
   }
   if (!WriteAll(fd.Get(), contents.data(), contents.size(), kPipeWaitMs))
     return DosErrorFromErrno(errno, true);
@@ -340,21 +456,16 @@ int WriteInPlace(const std::string& path, const struct stat& info, const std::st
   return kDosOk;
 }
 
-// The file at `target` (no link) replaced by a new one with the contents,
-// made beside it and renamed over it.
-int ReplaceRegularFile(const std::string& target, const struct stat* old,
+// The file `name` in the directory replaced by a new one with the contents,
+// made beside it and renamed over it; `old` is the file replaced, if any.
+int ReplaceRegularFile(int at, const std::string& name, const struct stat* old,
                        const std::string& contents) {
-  std::string directory, name;
-  SplitPath(target, directory, name);
-  UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // No directory to make the file in: DOS called that "path not found".
-  if (!dir) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
-  RemoveStaleTemporaries(directory, name);
+  UniqueFd dir(openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return PathError(errno);
+  RemoveStaleTemporaries(dir.Get(), name);
 
   TemporaryFile temporary;
-  if (!MakeTemporary(dir.Get(), name, temporary))
-    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  if (!MakeTemporary(dir.Get(), name, temporary)) return PathError(errno);
   const int fd = temporary.fd.Get();
   // The owner first: a change of owner may clear mode bits.
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
@@ -375,57 +486,85 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
 }  // namespace
 
 int ReplaceFile(const std::string& path, const std::string& contents) {
-  std::string target = ResolveFileName(path);
-  struct stat old{};
-  // What is no file (reached through links too, /proc's among them) is
-  // written as it is.
-  if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-    if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
-    return WriteInPlace(target, old, contents);
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (target.exists && !S_ISREG(target.info.st_mode)) {
+    if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+    return WriteInPlace(target, contents);
   }
-  // A link keeps pointing at the file: its target is what is replaced.
-  if (!FollowLinks(target)) return DosErrorFromErrno(errno, true);
-  if (stat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) return DosErrorFromErrno(errno, true);
-    return ReplaceRegularFile(target, nullptr, contents);
-  }
-  if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
-  return ReplaceRegularFile(target, &old, contents);
+  // A link keeps pointing at the file: the file it leads to is replaced.
+  return ReplaceRegularFile(target.dir.Get(), target.name, target.exists ? &target.info : nullptr,
+                            contents);
 }
 
 namespace {
 
-int DeleteName(const std::string& actual) {
-  // A file without write permission is read-only, and DOS refuses to delete
-  // a read-only file.
-  struct stat info{};
-  if (stat(actual.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      (info.st_mode & S_IWUSR) == 0)
-    return kDosAccessDenied;
-  if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
-  return kDosOk;
+// A file without write permission is read-only, and DOS refuses to delete
+// a read-only file.
+bool ReadOnly(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+// Copies the file to `name` in the directory `at` (for a move between file
+// systems), keeping its mode and owner.
+int CopyFileTo(const FileTarget& from, int at, const std::string& name) {
+  UniqueFd fd(openat(from.dir.Get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return DosErrorFromErrno(errno, false);
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorFromErrno(errno, false);
+    if (n == 0) break;
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  return ReplaceRegularFile(at, name, &from.info, contents);
 }
 
 }  // namespace
 
-int DeleteFile(const std::string& path) { return DeleteName(ResolveFileName(path)); }
+int DeleteFile(const std::string& path) {
+  const std::string actual = ResolveFileName(path);
+  struct stat info{};
+  if (stat(actual.c_str(), &info) == 0 && ReadOnly(info)) return kDosAccessDenied;
+  if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
 
 int DeleteFileThroughLinks(const std::string& path) {
-  std::string actual = ResolveFileName(path);
-  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
-  return DeleteName(actual);
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (!target.exists) return kDosFileNotFound;
+  if (ReadOnly(target.info)) return kDosAccessDenied;
+  if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
+    return DosErrorFromErrno(errno, true);
+  return kDosOk;
 }
 
 int SetAsideFile(const std::string& path, const std::string& suffix) {
-  std::string actual = ResolveFileName(path);
-  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
-  if (rename(actual.c_str(), (actual + suffix).c_str()) != 0)
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (!target.exists) return kDosFileNotFound;
+  if (!S_ISREG(target.info.st_mode)) return kDosAccessDenied;
+  // Beside the name the path gives, a link's too: that is the name the
+  // caller reports.
+  const std::string aside = target.placeName + suffix;
+  if (renameat(target.dir.Get(), target.name.c_str(), target.placeDir.Get(), aside.c_str()) == 0)
+    return kDosOk;
+  if (errno != EXDEV) return DosErrorFromErrno(errno, true);
+  // On another file system than the link: copied there, then deleted.
+  if (const int error = CopyFileTo(target, target.placeDir.Get(), aside); error != kDosOk)
+    return error;
+  if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
     return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
 void RemoveStaleTemporaryFiles(const std::string& directory) {
-  RemoveStaleTemporaries(directory, "");
+  UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
+                    O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir) RemoveStaleTemporaries(dir.Get(), "");
 }
 
 int SetArchiveOnly(const std::string& path) {
