@@ -186,7 +186,8 @@ bool OnProc(int fd) {
 // each must pass LinkTrusted, and where they lead must be the file the
 // kernel opened, so that a link changed in between is not taken either. The
 // file is then replaced through the directory found and its name there,
-// never by a path looked up again.
+// never by a path looked up again. A look-up that fails is a read error;
+// a directory that cannot be opened, "path not found" as on DOS.
 int FindTarget(const std::string& path, FileTarget& target) {
   target.placePath = ResolveFileName(path);
   std::string directory;
@@ -200,36 +201,36 @@ int FindTarget(const std::string& path, FileTarget& target) {
       openat(target.placeDir.Get(), target.placeName.c_str(), O_PATH | O_CLOEXEC));
   // A link the kernel refused is looked at still, to say why.
   const int refused = !target.file && (errno == EACCES || errno == EPERM) ? errno : 0;
-  if (!target.file && errno != ENOENT && refused == 0) return DosErrorFromErrno(errno, true);
+  if (!target.file && errno != ENOENT && refused == 0) return DosErrorFromErrno(errno, false);
   struct stat reached{};
   if (target.file && fstat(target.file.Get(), &reached) != 0)
-    return DosErrorFromErrno(errno, true);
+    return DosErrorFromErrno(errno, false);
 
   target.dir.Reset(fcntl(target.placeDir.Get(), F_DUPFD_CLOEXEC, 0));
-  if (!target.dir) return DosErrorFromErrno(errno, true);
+  if (!target.dir) return DosErrorFromErrno(errno, false);
   target.name = target.placeName;
   std::string shown = target.placePath;
   for (int links = 0;; ++links) {
     UniqueFd entry(openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!entry && errno != ENOENT) return DosErrorFromErrno(errno, true);
+    if (!entry && errno != ENOENT) return DosErrorFromErrno(errno, false);
     if (!entry) {
       // /proc's links to pipes and sockets name none: the kernel's file.
       target.unnamed = links > 0 && target.file && OnProc(target.dir.Get());
       break;
     }
-    if (fstat(entry.Get(), &target.info) != 0) return DosErrorFromErrno(errno, true);
+    if (fstat(entry.Get(), &target.info) != 0) return DosErrorFromErrno(errno, false);
     if (!S_ISLNK(target.info.st_mode)) {
       target.exists = true;
       break;
     }
-    if (links == kMaxLinks) return DosErrorFromErrno(ELOOP, true);
+    if (links == kMaxLinks) return DosErrorFromErrno(ELOOP, false);
     struct stat directoryInfo{};
-    if (fstat(target.dir.Get(), &directoryInfo) != 0) return DosErrorFromErrno(errno, true);
+    if (fstat(target.dir.Get(), &directoryInfo) != 0) return DosErrorFromErrno(errno, false);
     if (!LinkTrusted(directoryInfo, target.info))
       return RefuseLink(shown, "is a link that another user made in a directory everybody may write to");
     std::string to(PATH_MAX, '\0');
     const ssize_t n = readlinkat(entry.Get(), "", to.data(), to.size());
-    if (n < 0) return DosErrorFromErrno(errno, true);
+    if (n < 0) return DosErrorFromErrno(errno, false);
     to.resize(static_cast<size_t>(n));
     std::string toDirectory, toName;
     SplitPath(to, toDirectory, toName);
@@ -243,7 +244,7 @@ int FindTarget(const std::string& path, FileTarget& target) {
     target.name = toName;
   }
 
-  if (refused != 0) return DosErrorFromErrno(refused, true);
+  if (refused != 0) return DosErrorFromErrno(refused, false);
   if (target.unnamed) {
     target.exists = true;
     target.info = reached;
@@ -280,9 +281,7 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
 // writer killed before its rename left in the directory. A writer holds a
 // lock on its temporary file from before it has a name until it is renamed,
 // so one that can be locked has nobody writing it.
-void RemoveStaleTemporaries(int dirFd, const std::string& name) {
-  DIR* dir = fdopendir(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir == nullptr) return;
+void RemoveStaleTemporaries(DIR* dir, const std::string& name) {
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir))
     if (IsTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
@@ -297,6 +296,17 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
         named.st_dev == held.st_dev && named.st_ino == held.st_ino)
       unlinkat(at, entry.c_str(), 0);
   }
+}
+
+// The same in the directory open for reading as `dirFd`.
+void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+  const int own = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
+  if (dir == nullptr) {
+    if (own >= 0) close(own);
+    return;
+  }
+  RemoveStaleTemporaries(dir, name);
   closedir(dir);
 }
 
@@ -562,9 +572,10 @@ int SetAsideFile(const std::string& path, const std::string& suffix) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& directory) {
-  UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
-                    O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir) RemoveStaleTemporaries(dir.Get(), "");
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  RemoveStaleTemporaries(dir, "");
+  closedir(dir);
 }
 
 int SetArchiveOnly(const std::string& path) {
