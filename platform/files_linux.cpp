@@ -211,7 +211,8 @@ int FindTarget(const std::string& path, FileTarget& target) {
   target.name = target.placeName;
   std::string shown = target.placePath;
   for (int links = 0;; ++links) {
-    UniqueFd entry(openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd entry(
+        openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry && errno != ENOENT) return DosErrorFromErrno(errno, false);
     if (!entry) {
       // /proc's links to pipes and sockets name none: the kernel's file.
@@ -227,10 +228,12 @@ int FindTarget(const std::string& path, FileTarget& target) {
     struct stat directoryInfo{};
     if (fstat(target.dir.Get(), &directoryInfo) != 0) return DosErrorFromErrno(errno, false);
     if (!LinkTrusted(directoryInfo, target.info))
-      return RefuseLink(shown, "is a link that another user made in a directory everybody may write to");
+      return RefuseLink(shown,
+                        "is a link that another user made in a directory everybody may write to");
     std::string to(PATH_MAX, '\0');
     const ssize_t n = readlinkat(entry.Get(), "", to.data(), to.size());
     if (n < 0) return DosErrorFromErrno(errno, false);
+    if (static_cast<size_t>(n) == to.size()) return DosErrorFromErrno(ENAMETOOLONG, false);
     to.resize(static_cast<size_t>(n));
     std::string toDirectory, toName;
     SplitPath(to, toDirectory, toName);
@@ -520,6 +523,10 @@ bool ReadOnly(const struct stat& info) {
 int CopyFileTo(const FileTarget& from, int at, const std::string& name) {
   UniqueFd fd(openat(from.dir.Get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return DosErrorFromErrno(errno, false);
+  struct stat opened{};
+  if (fstat(fd.Get(), &opened) != 0) return DosErrorFromErrno(errno, false);
+  if (opened.st_dev != from.info.st_dev || opened.st_ino != from.info.st_ino)
+    return RefuseLink(from.placePath, "changed while its links were followed");
   std::string contents;
   char buffer[65536];
   for (;;) {
@@ -546,6 +553,9 @@ int DeleteFileThroughLinks(const std::string& path) {
   FileTarget target;
   if (const int error = FindTarget(path, target); error != kDosOk) return error;
   if (!target.exists) return kDosFileNotFound;
+  // A device, pipe or socket is never replaced, and never deleted either.
+  if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+  if (!S_ISREG(target.info.st_mode)) return kDosOk;
   if (ReadOnly(target.info)) return kDosAccessDenied;
   if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
     return DosErrorFromErrno(errno, true);
