@@ -171,49 +171,114 @@ struct FileTarget {
   bool unnamed = false;
 };
 
-UniqueFd OpenDirectoryAt(int at, const std::string& directory) {
-  return UniqueFd(openat(at, directory.empty() ? "." : directory.c_str(),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
 bool OnProc(int fd) {
   struct statfs info{};
   return fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
-// Finds the file that a path stands for. The kernel opens the path, with its
-// own checks on every link, and the links are then looked at one by one:
-// each must pass LinkTrusted, and where they lead must be the file the
-// kernel opened, so that a link changed in between is not taken either. The
+// A name that cannot be looked up: one missing on the way is "path not
+// found" as on DOS, any other failure a read error.
+int LookUpError(int error) {
+  return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(error, false);
+}
+
+// The link `entry` (in the directory `at`) may be followed; `shown` names it.
+int CheckLink(int at, const struct stat& link, const std::string& shown) {
+  struct stat directory{};
+  if (fstat(at, &directory) != 0) return DosErrorFromErrno(errno, false);
+  if (!LinkTrusted(directory, link))
+    return RefuseLink(shown,
+                      "is a link that another user made in a directory everybody may write to");
+  return kDosOk;
+}
+
+// What the link `entry` holds; false with errno set.
+bool ReadLink(int entry, std::string& to) {
+  to.assign(PATH_MAX, '\0');
+  const ssize_t n = readlinkat(entry, "", to.data(), to.size());
+  if (n < 0) return false;
+  if (static_cast<size_t>(n) == to.size()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  to.resize(static_cast<size_t>(n));
+  return true;
+}
+
+// Opens the directory that `directory` names from `at` one name at a time,
+// each link on the way checked; `base` is how messages name `at` ("" or a
+// path ending in a slash), and `links` counts the links followed.
+int OpenDirectoryChecked(int at, const std::string& directory, const std::string& base,
+                         int& links, UniqueFd& opened) {
+  const bool absolute = !directory.empty() && directory[0] == '/';
+  UniqueFd current(openat(at, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!current) return PathError(errno);
+  std::string walked = absolute ? "/" : base;
+  size_t from = 0;
+  while (from < directory.size()) {
+    size_t slash = directory.find('/', from);
+    if (slash == std::string::npos) slash = directory.size();
+    const std::string name = directory.substr(from, slash - from);
+    from = slash + 1;
+    if (name.empty() || name == ".") continue;
+    UniqueFd entry(openat(current.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info{};
+    if (!entry || fstat(entry.Get(), &info) != 0) return LookUpError(errno);
+    if (S_ISDIR(info.st_mode)) {
+      current = std::move(entry);
+      walked += name + "/";
+      continue;
+    }
+    if (!S_ISLNK(info.st_mode)) return kDosPathNotFound;
+    if (++links > kMaxLinks) return DosErrorFromErrno(ELOOP, false);
+    if (const int error = CheckLink(current.Get(), info, walked + name); error != kDosOk)
+      return error;
+    std::string to;
+    if (!ReadLink(entry.Get(), to)) return LookUpError(errno);
+    UniqueFd next;
+    if (const int error = OpenDirectoryChecked(current.Get(), to, walked, links, next);
+        error != kDosOk)
+      return error;
+    current = std::move(next);
+    walked = (!to.empty() && to[0] == '/' ? to : walked + to) + "/";
+  }
+  opened = std::move(current);
+  return kDosOk;
+}
+
+// Finds the file that a path stands for. The kernel looks the whole path up,
+// with its own checks on every link; the path is then followed one name at
+// a time, each link checked by LinkTrusted, and must lead to the file the
+// kernel found, so that a link changed in between is not taken either. The
 // file is then replaced through the directory found and its name there,
-// never by a path looked up again. A look-up that fails is a read error;
-// a directory that cannot be opened, "path not found" as on DOS.
+// never by a path looked up again.
 int FindTarget(const std::string& path, FileTarget& target) {
   target.placePath = ResolveFileName(path);
   std::string directory;
   SplitPath(target.placePath, directory, target.placeName);
-  target.placeDir = OpenDirectoryAt(AT_FDCWD, directory);
-  if (!target.placeDir) return PathError(errno);
   // A path that ends in a slash names a directory.
   if (target.placeName.empty()) return kDosAccessDenied;
 
-  target.file.Reset(
-      openat(target.placeDir.Get(), target.placeName.c_str(), O_PATH | O_CLOEXEC));
-  // A link the kernel refused is looked at still, to say why.
+  target.file.Reset(open(target.placePath.c_str(), O_PATH | O_CLOEXEC));
+  // A link the kernel refused is followed still, to say which one it is.
   const int refused = !target.file && (errno == EACCES || errno == EPERM) ? errno : 0;
-  if (!target.file && errno != ENOENT && refused == 0) return DosErrorFromErrno(errno, false);
+  if (!target.file && errno != ENOENT && refused == 0) return LookUpError(errno);
   struct stat reached{};
   if (target.file && fstat(target.file.Get(), &reached) != 0)
     return DosErrorFromErrno(errno, false);
 
+  int links = 0;
+  if (const int error = OpenDirectoryChecked(AT_FDCWD, directory, "", links, target.placeDir);
+      error != kDosOk)
+    return error;
   target.dir.Reset(fcntl(target.placeDir.Get(), F_DUPFD_CLOEXEC, 0));
   if (!target.dir) return DosErrorFromErrno(errno, false);
   target.name = target.placeName;
   std::string shown = target.placePath;
-  for (int links = 0;; ++links) {
+  for (;;) {
     UniqueFd entry(
         openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!entry && errno != ENOENT) return DosErrorFromErrno(errno, false);
+    if (!entry && errno != ENOENT) return LookUpError(errno);
     if (!entry) {
       // /proc's links to pipes and sockets name none: the kernel's file.
       target.unnamed = links > 0 && target.file && OnProc(target.dir.Get());
@@ -224,24 +289,20 @@ int FindTarget(const std::string& path, FileTarget& target) {
       target.exists = true;
       break;
     }
-    if (links == kMaxLinks) return DosErrorFromErrno(ELOOP, false);
-    struct stat directoryInfo{};
-    if (fstat(target.dir.Get(), &directoryInfo) != 0) return DosErrorFromErrno(errno, false);
-    if (!LinkTrusted(directoryInfo, target.info))
-      return RefuseLink(shown,
-                        "is a link that another user made in a directory everybody may write to");
-    std::string to(PATH_MAX, '\0');
-    const ssize_t n = readlinkat(entry.Get(), "", to.data(), to.size());
-    if (n < 0) return DosErrorFromErrno(errno, false);
-    if (static_cast<size_t>(n) == to.size()) return DosErrorFromErrno(ENAMETOOLONG, false);
-    to.resize(static_cast<size_t>(n));
-    std::string toDirectory, toName;
+    if (++links > kMaxLinks) return DosErrorFromErrno(ELOOP, false);
+    if (const int error = CheckLink(target.dir.Get(), target.info, shown); error != kDosOk)
+      return error;
+    std::string to;
+    if (!ReadLink(entry.Get(), to)) return LookUpError(errno);
+    std::string toDirectory, toName, shownDirectory, shownName;
     SplitPath(to, toDirectory, toName);
-    UniqueFd next = OpenDirectoryAt(target.dir.Get(), toDirectory);
-    if (!next) return PathError(errno);
-    if (toName.empty()) return kDosAccessDenied;
-    std::string shownDirectory, shownName;
     SplitPath(shown, shownDirectory, shownName);
+    UniqueFd next;
+    if (const int error =
+            OpenDirectoryChecked(target.dir.Get(), toDirectory, shownDirectory, links, next);
+        error != kDosOk)
+      return error;
+    if (toName.empty()) return kDosAccessDenied;
     shown = !to.empty() && to[0] == '/' ? to : shownDirectory + to;
     target.dir = std::move(next);
     target.name = toName;

@@ -202,9 +202,10 @@ TEST_F(ReplaceFile, RemovesTemporaryFilesOfDeadWritersOnly) {
 
 // A link in a directory everybody may write to is followed only when the
 // door's user, the directory's owner or root made it, whatever the kernel's
-// fs.protected_symlinks says; elsewhere every link is followed. A refused
-// link is neither written through, nor deleted through, nor set aside, and
-// standard error names it.
+// fs.protected_symlinks says, a directory's link on the way as much as the
+// file's; elsewhere every link is followed. A refused link is neither
+// written through, nor deleted through, nor set aside, and standard error
+// names it.
 TEST_F(ReplaceFile, ALinkAnotherUserPlantedIsNeverFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user is made with lchown, as root";
   static std::vector<std::string> warnings;
@@ -234,18 +235,24 @@ TEST_F(ReplaceFile, ALinkAnotherUserPlantedIsNeverFollowed) {
     Write(here + "/root.txt", "root's");
     fs::create_symlink("../root.txt", shared + "/bul.ans");
     ASSERT_EQ(lchown((shared + "/bul.ans").c_str(), c.linkOwner, 0), 0);
-    // A link of the door's own that leads to the one in the shared directory.
+    // A link of the door's own that leads to the one in the shared directory,
+    // and a directory's link there on the way to the file.
     fs::create_symlink("shared/bul.ans", here + "/via.ans");
+    fs::create_symlink("..", shared + "/up");
+    ASSERT_EQ(lchown((shared + "/up").c_str(), c.linkOwner, 0), 0);
     ASSERT_EQ(chown(shared.c_str(), c.dirOwner, 0), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
     warnings.clear();
     if (c.followed) {
       EXPECT_EQ(platform::ReplaceFile(shared + "/bul.ans", "bulletin"), platform::kDosOk);
       EXPECT_EQ(Read(here + "/root.txt"), "bulletin");
+      EXPECT_EQ(platform::ReplaceFile(shared + "/up/root.txt", "again"), platform::kDosOk);
+      EXPECT_EQ(Read(here + "/root.txt"), "again");
       EXPECT_TRUE(warnings.empty());
       continue;
     }
-    for (const std::string& path : {shared + "/bul.ans", here + "/via.ans"}) {
+    for (const std::string& path :
+         {shared + "/bul.ans", here + "/via.ans", shared + "/up/root.txt"}) {
       EXPECT_EQ(platform::ReplaceFile(path, "bulletin"), platform::kDosAccessDenied) << path;
       EXPECT_EQ(platform::DeleteFileThroughLinks(path), platform::kDosAccessDenied) << path;
       EXPECT_EQ(platform::SetAsideFile(path, ".bad"), platform::kDosAccessDenied) << path;
@@ -253,12 +260,14 @@ TEST_F(ReplaceFile, ALinkAnotherUserPlantedIsNeverFollowed) {
     EXPECT_EQ(Read(here + "/root.txt"), "root's");
     EXPECT_TRUE(fs::is_symlink(shared + "/bul.ans"));
     EXPECT_FALSE(fs::exists(shared + "/bul.ans.bad") || fs::exists(here + "/via.ans.bad"));
-    ASSERT_EQ(warnings.size(), 6u);
-    EXPECT_EQ(warnings[0], "Talvo Poker: " + shared +
-                               "/bul.ans is a link that another user made in a directory "
-                               "everybody may write to; the door leaves it alone.");
+    ASSERT_EQ(warnings.size(), 9u);
+    const std::string refused =
+        " is a link that another user made in a directory everybody may write to; the door "
+        "leaves it alone.";
+    EXPECT_EQ(warnings[0], "Talvo Poker: " + shared + "/bul.ans" + refused);
     // Reached through the door's own link, the planted one is named.
     EXPECT_EQ(warnings[3], warnings[0]);
+    EXPECT_EQ(warnings[6], "Talvo Poker: " + shared + "/up" + refused);
   }
   platform::SetWarnSink(nullptr);
 }
