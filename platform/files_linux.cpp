@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -10,7 +11,6 @@
 #include <sys/statfs.h>
 #include <sys/un.h>
 #include <time.h>
-#include <linux/magic.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -308,6 +308,9 @@ int FindTarget(const std::string& path, FileTarget& target) {
     target.name = toName;
   }
 
+  if (refused != 0 && links > 0)
+    return RefuseLink(target.placePath, "leads through a link that the system does not let "
+                                        "the door follow (fs.protected_symlinks)");
   if (refused != 0) return DosErrorFromErrno(refused, false);
   if (target.unnamed) {
     target.exists = true;
