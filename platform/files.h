@@ -35,14 +35,22 @@ bool FileExists(const std::string& path);
 int ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file whole: the new contents are written to an unnamed file
-// beside it (a hidden temporary one where the file system makes no unnamed
-// file), synced, named and renamed over it, and the directory synced, so
-// that the old file or the new one is there, never a torn one. The existing
-// spelling of the name is kept, and the old file's mode and, as far as the
-// process may, its owner and group; a new file gets 0666 less the umask.
-// A symbolic link stays: the file it points at is replaced. A device, pipe
-// or socket is written to as it is (a pipe or socket nobody reads gets
+// beside it (a hidden temporary one, ".talvo-NAME.tmpXXXXXX", where the file
+// system makes no unnamed file), synced, named and renamed over it, and the
+// directory synced, so that the old file or the new one is there, never a
+// torn one. The existing spelling of the name is kept, and the old file's
+// mode; its owner and group too where the process may give them (as root;
+// the group where the process belongs to it), otherwise the new file is the
+// process's own. A new file gets 0666 less the umask. A device, pipe or
+// socket is written to as it is (a pipe or socket nobody reads gets
 // nothing). Temporary files that a killed writer left are removed first.
+//
+// Links: the kernel follows them, with its own checks, and each is looked
+// at too. A symbolic link stays: the file it points at is replaced. A link
+// in a directory that everybody may write to, made by a user other than the
+// process's, the directory's owner or root, is refused (kDosAccessDenied,
+// with a warning naming it) whatever the kernel's fs.protected_symlinks
+// says, here and in the two functions below that follow links.
 int ReplaceFile(const std::string& path, const std::string& contents);
 
 // Deletes the file (whatever the case of its name); a symbolic link itself.
@@ -51,12 +59,15 @@ int DeleteFile(const std::string& path);
 // stays, so that the next replace makes the file anew where it points.
 int DeleteFileThroughLinks(const std::string& path);
 
-// Renames the file (the target of a link) to its name with the suffix
-// added, replacing a file set aside before.
+// Renames the file (the one a link leads to) to the name the path gives
+// with the suffix added, beside the link when it is one, replacing a file
+// set aside before; from another file system it is copied there and
+// deleted.
 int SetAsideFile(const std::string& path, const std::string& suffix);
 
 // Removes the temporary files of replaces that a killed process left in the
-// directory; one that a running process is still writing is left alone.
+// directory; one that a running process is still writing is left alone, and
+// so is every file without the door's own prefix.
 void RemoveStaleTemporaryFiles(const std::string& directory);
 
 // Clears read-only, hidden and system: makes the file writable by its owner.

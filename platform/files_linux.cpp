@@ -1,12 +1,14 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/unique_fd.h"
 #include "platform/write_all.h"
@@ -125,33 +128,203 @@ namespace {
 constexpr int kMaxLinks = 40;
 // How long a bulletin pipe's reader may keep the door waiting.
 constexpr int kPipeWaitMs = 5000;
-// The temporary file of NAME is ".NAME.tmp" and six letters or digits.
+// The temporary file of NAME is ".talvo-NAME.tmp" and six letters or digits:
+// the prefix is the door's own, so that no other program's file matches.
+constexpr char kTemporaryPrefix[] = ".talvo-";
 constexpr char kTemporaryInfix[] = ".tmp";
 constexpr size_t kTemporarySuffix = 6;
 
-// The name a path stands for in the end: its symbolic links followed, a
-// dangling one to the name it points at. False (errno set) on a loop or an
-// unreadable link.
-bool FollowLinks(std::string& path) {
-  for (int links = 0;; ++links) {
-    struct stat info{};
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISLNK(info.st_mode)) return true;
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return false;
-    }
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return false;
-    target.resize(static_cast<size_t>(n));
-    if (target.empty() || target[0] != '/') {
-      std::string directory, name;
-      SplitPath(path, directory, name);
-      target = directory + target;
-    }
-    path = target;
+// A directory of the path that does not exist: DOS called that "path not
+// found".
+int PathError(int error) {
+  return error == ENOENT ? kDosPathNotFound : DosErrorFromErrno(error, true);
+}
+
+// A link that another user may have planted is one in a directory that
+// everybody may write to, made by neither this process's user, nor the
+// directory's owner, nor root. The kernel refuses to follow such a link in a
+// sticky directory only where the machine turns that on
+// (fs.protected_symlinks); the door never follows one.
+bool LinkTrusted(const struct stat& directory, const struct stat& link) {
+  if ((directory.st_mode & S_IWOTH) == 0) return true;
+  return link.st_uid == geteuid() || link.st_uid == directory.st_uid || link.st_uid == 0;
+}
+
+int RefuseLink(const std::string& shown, const char* why) {
+  WarnLine("Talvo Poker: " + shown + " " + why + "; the door leaves it alone.");
+  return DosErrorFromErrno(EACCES, true);
+}
+
+// Where a whole-file operation on a path lands. The place is what the path
+// names (a link, when it is one); the file is what its links lead to: the
+// directory it is in and its name there, and the file itself when it exists.
+struct FileTarget {
+  std::string placePath;
+  UniqueFd placeDir;
+  std::string placeName;
+
+  UniqueFd dir;
+  std::string name;
+  bool exists = false;
+  struct stat info{};
+  // The file as the kernel reached it (O_PATH), when it exists.
+  UniqueFd file;
+  // Reached only through a link of /proc's that names no path (a pipe or a
+  // socket among the process's descriptors): there is no name to replace.
+  bool unnamed = false;
+};
+
+bool OnProc(int fd) {
+  struct statfs info{};
+  return fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// A name that cannot be looked up: one missing on the way is "path not
+// found" as on DOS, any other failure a read error.
+int LookUpError(int error) {
+  return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(error, false);
+}
+
+// The link `entry` (in the directory `at`) may be followed; `shown` names it.
+int CheckLink(int at, const struct stat& link, const std::string& shown) {
+  struct stat directory{};
+  if (fstat(at, &directory) != 0) return DosErrorFromErrno(errno, false);
+  if (!LinkTrusted(directory, link))
+    return RefuseLink(shown,
+                      "is a link that another user made in a directory everybody may write to");
+  return kDosOk;
+}
+
+// What the link `entry` holds; false with errno set.
+bool ReadLink(int entry, std::string& to) {
+  to.assign(PATH_MAX, '\0');
+  const ssize_t n = readlinkat(entry, "", to.data(), to.size());
+  if (n < 0) return false;
+  if (static_cast<size_t>(n) == to.size()) {
+    errno = ENAMETOOLONG;
+    return false;
   }
+  to.resize(static_cast<size_t>(n));
+  return true;
+}
+
+// Opens the directory that `directory` names from `at` one name at a time,
+// each link on the way checked; `base` is how messages name `at` ("" or a
+// path ending in a slash), and `links` counts the links followed.
+int OpenDirectoryChecked(int at, const std::string& directory, const std::string& base,
+                         int& links, UniqueFd& opened) {
+  const bool absolute = !directory.empty() && directory[0] == '/';
+  UniqueFd current(openat(at, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!current) return PathError(errno);
+  std::string walked = absolute ? "/" : base;
+  size_t from = 0;
+  while (from < directory.size()) {
+    size_t slash = directory.find('/', from);
+    if (slash == std::string::npos) slash = directory.size();
+    const std::string name = directory.substr(from, slash - from);
+    from = slash + 1;
+    if (name.empty() || name == ".") continue;
+    UniqueFd entry(openat(current.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info{};
+    if (!entry || fstat(entry.Get(), &info) != 0) return LookUpError(errno);
+    if (S_ISDIR(info.st_mode)) {
+      current = std::move(entry);
+      walked += name + "/";
+      continue;
+    }
+    if (!S_ISLNK(info.st_mode)) return kDosPathNotFound;
+    if (++links > kMaxLinks) return DosErrorFromErrno(ELOOP, false);
+    if (const int error = CheckLink(current.Get(), info, walked + name); error != kDosOk)
+      return error;
+    std::string to;
+    if (!ReadLink(entry.Get(), to)) return LookUpError(errno);
+    UniqueFd next;
+    if (const int error = OpenDirectoryChecked(current.Get(), to, walked, links, next);
+        error != kDosOk)
+      return error;
+    current = std::move(next);
+    walked = (!to.empty() && to[0] == '/' ? to : walked + to) + "/";
+  }
+  opened = std::move(current);
+  return kDosOk;
+}
+
+// Finds the file that a path stands for. The kernel looks the whole path up,
+// with its own checks on every link; the path is then followed one name at
+// a time, each link checked by LinkTrusted, and must lead to the file the
+// kernel found, so that a link changed in between is not taken either. The
+// file is then replaced through the directory found and its name there,
+// never by a path looked up again.
+int FindTarget(const std::string& path, FileTarget& target) {
+  target.placePath = ResolveFileName(path);
+  std::string directory;
+  SplitPath(target.placePath, directory, target.placeName);
+  // A path that ends in a slash names a directory.
+  if (target.placeName.empty()) return kDosAccessDenied;
+
+  target.file.Reset(open(target.placePath.c_str(), O_PATH | O_CLOEXEC));
+  // A link the kernel refused is followed still, to say which one it is.
+  const int refused = !target.file && (errno == EACCES || errno == EPERM) ? errno : 0;
+  if (!target.file && errno != ENOENT && refused == 0) return LookUpError(errno);
+  struct stat reached{};
+  if (target.file && fstat(target.file.Get(), &reached) != 0)
+    return DosErrorFromErrno(errno, false);
+
+  int links = 0;
+  if (const int error = OpenDirectoryChecked(AT_FDCWD, directory, "", links, target.placeDir);
+      error != kDosOk)
+    return error;
+  target.dir.Reset(fcntl(target.placeDir.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!target.dir) return DosErrorFromErrno(errno, false);
+  target.name = target.placeName;
+  std::string shown = target.placePath;
+  for (;;) {
+    UniqueFd entry(
+        openat(target.dir.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!entry && errno != ENOENT) return LookUpError(errno);
+    if (!entry) {
+      // /proc's links to pipes and sockets name none: the kernel's file.
+      target.unnamed = links > 0 && target.file && OnProc(target.dir.Get());
+      break;
+    }
+    if (fstat(entry.Get(), &target.info) != 0) return DosErrorFromErrno(errno, false);
+    if (!S_ISLNK(target.info.st_mode)) {
+      target.exists = true;
+      break;
+    }
+    if (++links > kMaxLinks) return DosErrorFromErrno(ELOOP, false);
+    if (const int error = CheckLink(target.dir.Get(), target.info, shown); error != kDosOk)
+      return error;
+    std::string to;
+    if (!ReadLink(entry.Get(), to)) return LookUpError(errno);
+    std::string toDirectory, toName, shownDirectory, shownName;
+    SplitPath(to, toDirectory, toName);
+    SplitPath(shown, shownDirectory, shownName);
+    UniqueFd next;
+    if (const int error =
+            OpenDirectoryChecked(target.dir.Get(), toDirectory, shownDirectory, links, next);
+        error != kDosOk)
+      return error;
+    if (toName.empty()) return kDosAccessDenied;
+    shown = !to.empty() && to[0] == '/' ? to : shownDirectory + to;
+    target.dir = std::move(next);
+    target.name = toName;
+  }
+
+  if (refused != 0 && links > 0)
+    return RefuseLink(target.placePath, "leads through a link that the system does not let "
+                                        "the door follow (fs.protected_symlinks)");
+  if (refused != 0) return DosErrorFromErrno(refused, false);
+  if (target.unnamed) {
+    target.exists = true;
+    target.info = reached;
+    return kDosOk;
+  }
+  const bool same = target.file ? target.exists && reached.st_dev == target.info.st_dev &&
+                                      reached.st_ino == target.info.st_ino
+                                : !target.exists;
+  if (!same) return RefuseLink(target.placePath, "changed while its links were followed");
+  return kDosOk;
 }
 
 mode_t CurrentUmask() {
@@ -161,9 +334,11 @@ mode_t CurrentUmask() {
 }
 
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const size_t head = sizeof kTemporaryPrefix - 1;
   const size_t tail = sizeof kTemporaryInfix - 1 + kTemporarySuffix;
-  if (entry.size() < 1 + tail + 1 || entry[0] != '.') return false;
-  const std::string base = entry.substr(1, entry.size() - 1 - tail);
+  if (entry.size() < head + 1 + tail || entry.compare(0, head, kTemporaryPrefix) != 0)
+    return false;
+  const std::string base = entry.substr(head, entry.size() - head - tail);
   if (!name.empty() && strcasecmp(base.c_str(), name.c_str()) != 0) return false;
   if (entry.compare(entry.size() - tail, sizeof kTemporaryInfix - 1, kTemporaryInfix) != 0)
     return false;
@@ -177,25 +352,30 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
 // lock on its temporary file from before it has a name until it is renamed,
 // so one that can be locked has nobody writing it.
 void RemoveStaleTemporaries(DIR* dir, const std::string& name) {
-  const int dirFd = dirfd(dir);
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir))
     if (IsTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  const int at = dirfd(dir);
   for (const std::string& entry : stale) {
-    UniqueFd fd(openat(dirFd, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(openat(at, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat held{}, named{};
     if (!fd || fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     // Still the file that was locked, not a new one of the same name.
-    if (fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(at, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      unlinkat(dirFd, entry.c_str(), 0);
+      unlinkat(at, entry.c_str(), 0);
   }
 }
 
-void RemoveStaleTemporaries(const std::string& directory, const std::string& name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
+// The same in the directory open for reading as `dirFd`.
+void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+  const int own = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
+  if (dir == nullptr) {
+    if (own >= 0) close(own);
+    return;
+  }
   RemoveStaleTemporaries(dir, name);
   closedir(dir);
 }
@@ -218,7 +398,7 @@ std::string TemporaryName(const std::string& name) {
   }
   std::string suffix;
   for (unsigned char byte : random) suffix += kLetters[byte % (sizeof kLetters - 1)];
-  return "." + name + kTemporaryInfix + suffix;
+  return kTemporaryPrefix + name + kTemporaryInfix + suffix;
 }
 
 // A new file's contents on the way to their place.
@@ -292,7 +472,6 @@ bool KeepOwner(int fd, const struct stat& old) {
   return false;
 }
 
-
 // A local socket listening at the path gets the contents as a stream (or
 // one datagram); nobody listening is nobody to tell.
 int WriteToSocket(const std::string& path, const std::string& contents) {
@@ -320,19 +499,33 @@ int WriteToSocket(const std::string& path, const std::string& contents) {
   return kDosWriteError;
 }
 
-// A device, pipe or socket at the path: written as it is, never replaced.
-int WriteInPlace(const std::string& path, const struct stat& info, const std::string& contents) {
-  if (S_ISSOCK(info.st_mode)) return WriteToSocket(path, contents);
+// A device, pipe or socket: written as it is, never replaced. It is opened
+// by its name in the directory found (or through the descriptor the kernel
+// reached it by), never by the path looked up again.
+int WriteInPlace(const FileTarget& target, const std::string& contents) {
+  if (S_ISSOCK(target.info.st_mode))
+    return WriteToSocket(target.unnamed ? target.placePath
+                                        : "/proc/self/fd/" + std::to_string(target.dir.Get()) +
+                                              "/" + target.name,
+                         contents);
   // Opening a pipe without a reader would wait for one for ever: it is
   // opened without waiting, and a pipe nobody reads gets nothing.
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(target.unnamed
+                  ? open(("/proc/self/fd/" + std::to_string(target.file.Get())).c_str(), flags)
+                  : openat(target.dir.Get(), target.name.c_str(), flags | O_NOFOLLOW));
   if (!fd) {
-    if (errno == ENXIO && S_ISFIFO(info.st_mode)) return kDosOk;
+    if (errno == ENXIO && S_ISFIFO(target.info.st_mode)) return kDosOk;
     return DosErrorFromErrno(errno, true);
   }
-  if (!S_ISFIFO(info.st_mode)) {
-    const int flags = fcntl(fd.Get(), F_GETFL);
-    if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  struct stat opened{};
+  if (fstat(fd.Get(), &opened) != 0) return DosErrorFromErrno(errno, true);
+  if (!target.unnamed &&
+      (opened.st_dev != target.info.st_dev || opened.st_ino != target.info.st_ino))
+    return RefuseLink(target.placePath, "changed while its links were followed");
+  if (!S_ISFIFO(target.info.st_mode)) {
+    const int now = fcntl(fd.Get(), F_GETFL);
+    if (now >= 0) fcntl(fd.Get(), F_SETFL, now & ~O_NONBLOCK);
   }
   if (!WriteAll(fd.Get(), contents.data(), contents.size(), kPipeWaitMs))
     return DosErrorFromErrno(errno, true);
@@ -343,21 +536,16 @@ int WriteInPlace(const std::string& path, const struct stat& info, const std::st
   return kDosOk;
 }
 
-// The file at `target` (no link) replaced by a new one with the contents,
-// made beside it and renamed over it.
-int ReplaceRegularFile(const std::string& target, const struct stat* old,
+// The file `name` in the directory replaced by a new one with the contents,
+// made beside it and renamed over it; `old` is the file replaced, if any.
+int ReplaceRegularFile(int at, const std::string& name, const struct stat* old,
                        const std::string& contents) {
-  std::string directory, name;
-  SplitPath(target, directory, name);
-  UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // No directory to make the file in: DOS called that "path not found".
-  if (!dir) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
-  RemoveStaleTemporaries(directory, name);
+  UniqueFd dir(openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return PathError(errno);
+  RemoveStaleTemporaries(dir.Get(), name);
 
   TemporaryFile temporary;
-  if (!MakeTemporary(dir.Get(), name, temporary))
-    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  if (!MakeTemporary(dir.Get(), name, temporary)) return PathError(errno);
   const int fd = temporary.fd.Get();
   // The owner first: a change of owner may clear mode bits.
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
@@ -378,57 +566,93 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
 }  // namespace
 
 int ReplaceFile(const std::string& path, const std::string& contents) {
-  std::string target = ResolveFileName(path);
-  struct stat old{};
-  // What is no file (reached through links too, /proc's among them) is
-  // written as it is.
-  if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-    if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
-    return WriteInPlace(target, old, contents);
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (target.exists && !S_ISREG(target.info.st_mode)) {
+    if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+    return WriteInPlace(target, contents);
   }
-  // A link keeps pointing at the file: its target is what is replaced.
-  if (!FollowLinks(target)) return DosErrorFromErrno(errno, true);
-  if (stat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) return DosErrorFromErrno(errno, true);
-    return ReplaceRegularFile(target, nullptr, contents);
-  }
-  if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
-  return ReplaceRegularFile(target, &old, contents);
+  // A link keeps pointing at the file: the file it leads to is replaced.
+  return ReplaceRegularFile(target.dir.Get(), target.name, target.exists ? &target.info : nullptr,
+                            contents);
 }
 
 namespace {
 
-int DeleteName(const std::string& actual) {
-  // A file without write permission is read-only, and DOS refuses to delete
-  // a read-only file.
-  struct stat info{};
-  if (stat(actual.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      (info.st_mode & S_IWUSR) == 0)
-    return kDosAccessDenied;
-  if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
-  return kDosOk;
+// A file without write permission is read-only, and DOS refuses to delete
+// a read-only file.
+bool ReadOnly(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+// Copies the file to `name` in the directory `at` (for a move between file
+// systems), keeping its mode and owner.
+int CopyFileTo(const FileTarget& from, int at, const std::string& name) {
+  UniqueFd fd(openat(from.dir.Get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return DosErrorFromErrno(errno, false);
+  struct stat opened{};
+  if (fstat(fd.Get(), &opened) != 0) return DosErrorFromErrno(errno, false);
+  if (opened.st_dev != from.info.st_dev || opened.st_ino != from.info.st_ino)
+    return RefuseLink(from.placePath, "changed while its links were followed");
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorFromErrno(errno, false);
+    if (n == 0) break;
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  return ReplaceRegularFile(at, name, &from.info, contents);
 }
 
 }  // namespace
 
-int DeleteFile(const std::string& path) { return DeleteName(ResolveFileName(path)); }
+int DeleteFile(const std::string& path) {
+  const std::string actual = ResolveFileName(path);
+  struct stat info{};
+  if (stat(actual.c_str(), &info) == 0 && ReadOnly(info)) return kDosAccessDenied;
+  if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  return kDosOk;
+}
 
 int DeleteFileThroughLinks(const std::string& path) {
-  std::string actual = ResolveFileName(path);
-  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
-  return DeleteName(actual);
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (!target.exists) return kDosFileNotFound;
+  // A device, pipe or socket is never replaced, and never deleted either.
+  if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+  if (!S_ISREG(target.info.st_mode)) return kDosOk;
+  if (ReadOnly(target.info)) return kDosAccessDenied;
+  if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
+    return DosErrorFromErrno(errno, true);
+  return kDosOk;
 }
 
 int SetAsideFile(const std::string& path, const std::string& suffix) {
-  std::string actual = ResolveFileName(path);
-  if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
-  if (rename(actual.c_str(), (actual + suffix).c_str()) != 0)
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (!target.exists) return kDosFileNotFound;
+  if (!S_ISREG(target.info.st_mode)) return kDosAccessDenied;
+  // Beside the name the path gives, a link's too: that is the name the
+  // caller reports.
+  const std::string aside = target.placeName + suffix;
+  if (renameat(target.dir.Get(), target.name.c_str(), target.placeDir.Get(), aside.c_str()) == 0)
+    return kDosOk;
+  if (errno != EXDEV) return DosErrorFromErrno(errno, true);
+  // On another file system than the link: copied there, then deleted.
+  if (const int error = CopyFileTo(target, target.placeDir.Get(), aside); error != kDosOk)
+    return error;
+  if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
     return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
 void RemoveStaleTemporaryFiles(const std::string& directory) {
-  RemoveStaleTemporaries(directory, "");
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  RemoveStaleTemporaries(dir, "");
+  closedir(dir);
 }
 
 int SetArchiveOnly(const std::string& path) {

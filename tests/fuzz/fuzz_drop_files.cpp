@@ -94,6 +94,11 @@ bool Run(void (*reader)()) {
 // The fuzz build's own start-up error: the message travels up to Run.
 [[noreturn]] void StartUpError(const std::string& text) { throw StartUpEnd{text}; }
 
+// The file layer's warnings (links it will not follow) have no screen here.
+namespace platform {
+void WarnLine(const std::string&) {}
+}  // namespace platform
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dropDirectory.empty()) MakeDropDirectory();
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "records/store.h"
 #include "support/data_dir.h"
@@ -70,6 +72,19 @@ TEST_F(ReplaceFile, APipeGetsTheContentsWhenReadAndNothingWithoutAReader) {
   close(reader);
   EXPECT_TRUE(S_ISFIFO(ModeOf("pipe.ans")));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe.ans"});
+
+  // A pipe among the door's descriptors, as /dev/stdout can be: /proc's
+  // link to it names no file, and the pipe gets the contents.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), "out.ans");
+  EXPECT_EQ(platform::ReplaceFile("out.ans", "to the pipe"), platform::kDosOk);
+  char piped[64] = {};
+  EXPECT_EQ(read(ends[0], piped, sizeof piped), 11);
+  EXPECT_STREQ(piped, "to the pipe");
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_TRUE(fs::is_symlink("out.ans"));
 }
 
 TEST_F(ReplaceFile, ASocketGetsTheContentsWhenListenedToAndNothingOtherwise) {
@@ -153,25 +168,144 @@ TEST_F(ReplaceFile, KeepsTheModeAndOwnerAndANewFileHasTheUmasks) {
 }
 
 // A temporary file whose writer was killed goes with the next replace; one
-// that a writer still holds stays.
+// that a writer still holds stays, and so does every file another program
+// made, however much its name looks like one.
 TEST_F(ReplaceFile, RemovesTemporaryFilesOfDeadWritersOnly) {
-  Write(".TopTen.dat.tmpAbC123", "killed half-way");
-  Write(".Hscore.dat.tmpXyZ789", "killed too");
-  Write(".TopTen.dat.tmpLive00", "in flight");
+  Write(".talvo-TopTen.dat.tmpAbC123", "killed half-way");
+  Write(".talvo-Hscore.dat.tmpXyZ789", "killed too");
+  Write(".talvo-TopTen.dat.tmpLive00", "in flight");
   Write(".notes.tmp", "not ours");
-  const int live = open(".TopTen.dat.tmpLive00", O_RDONLY);
+  Write(".notes.txt.tmpAbC123", "an editor's");
+  Write(".TopTen.dat.tmpXyZ789", "not ours either");
+  fs::create_symlink("/nowhere", ".talvo-link.tmpAbC123");
+  const int live = open(".talvo-TopTen.dat.tmpLive00", O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
+  const std::vector<std::string> foreign = {".TopTen.dat.tmpXyZ789", ".notes.tmp",
+                                            ".notes.txt.tmpAbC123", ".talvo-link.tmpAbC123"};
+  auto with = [&](std::vector<std::string> names) {
+    names.insert(names.end(), foreign.begin(), foreign.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
   EXPECT_EQ(platform::ReplaceFile("TopTen.dat", "list"), platform::kDosOk);
-  EXPECT_EQ(Names(), (std::vector<std::string>{".Hscore.dat.tmpXyZ789", ".TopTen.dat.tmpLive00",
-                                               ".notes.tmp", "TopTen.dat"}));
+  EXPECT_EQ(Names(),
+            with({".talvo-Hscore.dat.tmpXyZ789", ".talvo-TopTen.dat.tmpLive00", "TopTen.dat"}));
   // The whole directory's, as the door's lock holder clears them.
   platform::RemoveStaleTemporaryFiles(".");
-  EXPECT_EQ(Names(),
-            (std::vector<std::string>{".TopTen.dat.tmpLive00", ".notes.tmp", "TopTen.dat"}));
+  EXPECT_EQ(Names(), with({".talvo-TopTen.dat.tmpLive00", "TopTen.dat"}));
   close(live);
   platform::RemoveStaleTemporaryFiles(".");
-  EXPECT_EQ(Names(), (std::vector<std::string>{".notes.tmp", "TopTen.dat"}));
+  EXPECT_EQ(Names(), with({"TopTen.dat"}));
+  EXPECT_EQ(Read(".notes.txt.tmpAbC123"), "an editor's");
+}
+
+// A link in a directory everybody may write to is followed only when the
+// door's user, the directory's owner or root made it, whatever the kernel's
+// fs.protected_symlinks says, a directory's link on the way as much as the
+// file's; elsewhere every link is followed. A refused link is neither
+// written through, nor deleted through, nor set aside, and standard error
+// names it.
+TEST_F(ReplaceFile, ALinkAnotherUserPlantedIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user is made with lchown, as root";
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  platform::SetWarnSink([](const std::string& text) { warnings.push_back(text); });
+  constexpr uid_t kOther = 4242, kThird = 4343;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t dirOwner, linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"sticky, everybody's, another user's link", 01777, 0, kOther, false},
+      {"not sticky, everybody's, another user's link", 0777, 0, kOther, false},
+      {"everybody's, the directory owner's link", 01777, kOther, kOther, true},
+      {"everybody's, the door user's link", 01777, kThird, 0, true},
+      {"the group's, another user's link", 0775, kThird, kOther, true},
+      {"nobody else's, another user's link", 0755, kThird, kOther, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string here = "case" + std::to_string(++n);
+    const std::string shared = here + "/shared";
+    fs::create_directories(shared);
+    Write(here + "/root.txt", "root's");
+    fs::create_symlink("../root.txt", shared + "/bul.ans");
+    ASSERT_EQ(lchown((shared + "/bul.ans").c_str(), c.linkOwner, 0), 0);
+    // A link of the door's own that leads to the one in the shared directory,
+    // and a directory's link there on the way to the file.
+    fs::create_symlink("shared/bul.ans", here + "/via.ans");
+    fs::create_symlink("..", shared + "/up");
+    ASSERT_EQ(lchown((shared + "/up").c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.dirOwner, 0), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+    warnings.clear();
+    if (c.followed) {
+      EXPECT_EQ(platform::ReplaceFile(shared + "/bul.ans", "bulletin"), platform::kDosOk);
+      EXPECT_EQ(Read(here + "/root.txt"), "bulletin");
+      EXPECT_EQ(platform::ReplaceFile(shared + "/up/root.txt", "again"), platform::kDosOk);
+      EXPECT_EQ(Read(here + "/root.txt"), "again");
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    for (const std::string& path :
+         {shared + "/bul.ans", here + "/via.ans", shared + "/up/root.txt"}) {
+      EXPECT_EQ(platform::ReplaceFile(path, "bulletin"), platform::kDosAccessDenied) << path;
+      EXPECT_EQ(platform::DeleteFileThroughLinks(path), platform::kDosAccessDenied) << path;
+      EXPECT_EQ(platform::SetAsideFile(path, ".bad"), platform::kDosAccessDenied) << path;
+    }
+    EXPECT_EQ(Read(here + "/root.txt"), "root's");
+    EXPECT_TRUE(fs::is_symlink(shared + "/bul.ans"));
+    EXPECT_FALSE(fs::exists(shared + "/bul.ans.bad") || fs::exists(here + "/via.ans.bad"));
+    ASSERT_EQ(warnings.size(), 9u);
+    const std::string refused =
+        " is a link that another user made in a directory everybody may write to; the door "
+        "leaves it alone.";
+    EXPECT_EQ(warnings[0], "Talvo Poker: " + shared + "/bul.ans" + refused);
+    // Reached through the door's own link, the planted one is named.
+    EXPECT_EQ(warnings[3], warnings[0]);
+    EXPECT_EQ(warnings[6], "Talvo Poker: " + shared + "/up" + refused);
+  }
+  platform::SetWarnSink(nullptr);
+}
+
+// A damaged file behind a link is set aside beside the link, under the name
+// the path gives, also when the file is on another file system; the link
+// stays, and the next replace makes the file anew where it points.
+TEST_F(ReplaceFile, AFileBehindALinkIsSetAsideBesideTheLink) {
+  fs::create_directory("store");
+  Write("store/TopTen.dat", "damaged");
+  fs::create_symlink("store/TopTen.dat", "TopTen.dat");
+  std::vector<std::pair<std::string, std::string>> links = {{"TopTen.dat", "store/TopTen.dat"}};
+  std::string elsewhere = "/dev/shm/talvo.XXXXXX";
+  struct stat here{}, shm{};
+  const bool made = mkdtemp(elsewhere.data()) != nullptr;
+  const bool otherFileSystem = made && stat(".", &here) == 0 &&
+                               stat(elsewhere.c_str(), &shm) == 0 && here.st_dev != shm.st_dev;
+  if (otherFileSystem) {
+    Write(elsewhere + "/2.dat", "damaged too");
+    ASSERT_EQ(chmod((elsewhere + "/2.dat").c_str(), 0640), 0);
+    fs::create_symlink(elsewhere + "/2.dat", "2.dat");
+    links.emplace_back("2.dat", elsewhere + "/2.dat");
+  }
+  for (const auto& [link, target] : links) {
+    SCOPED_TRACE(link);
+    const std::string before = Read(target);
+    EXPECT_EQ(platform::SetAsideFile(link, ".bad"), platform::kDosOk);
+    EXPECT_EQ(Read(link + ".bad"), before);
+    EXPECT_FALSE(fs::is_symlink(link + ".bad"));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(platform::ReplaceFile(link, "anew"), platform::kDosOk);
+    EXPECT_EQ(Read(target), "anew");
+  }
+  if (otherFileSystem) {
+    EXPECT_EQ(ModeOf("2.dat.bad") & 07777, 0640u);
+  }
+  if (made) fs::remove_all(elsewhere);
 }
 
 TEST_F(ReplaceFile, WhatIsNoFileIsRefused) {
