@@ -756,8 +756,15 @@ std::string JournalOf(const std::string& path) { return ResolveFileName(path) + 
 }  // namespace
 
 int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
-  std::string actual = ResolveFileName(path);
-  int fd = open(actual.c_str(), O_RDWR | O_CLOEXEC);
+  // Found as a replace finds its file, so that a link another user planted
+  // is refused here too.
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (!target.exists) return kDosFileNotFound;
+  // A pipe or socket behind a /proc link holds no records.
+  if (target.unnamed) return kDosAccessDenied;
+  const std::string actual = target.placePath;
+  int fd = openat(target.dir.Get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, false);
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -78,6 +78,32 @@ TEST(ForeignFiles, ALinkAnotherUserPlantedIsNeverFollowed) {
   EXPECT_TRUE(fs::is_symlink(planted));
 }
 
+// The door's own directory everybody may write to, and poker.dat a link
+// that another user made to a file of root's: the player file is written in
+// place, and that open refuses the link as a replace does, so the root file
+// is never written.
+TEST(ForeignFiles, APlantedPlayerFileLinkIsNeverWrittenThrough) {
+  SKIP_WITHOUT_FAKETIME();
+  if (geteuid() != 0)
+    GTEST_SKIP() << "a link owned by another user is made with lchown, which needs root";
+  Install install;
+  ASSERT_EQ(chmod(install.dir.Path().c_str(), 01777), 0);
+  const std::string rootFile = install.dir.File("root.dat");
+  const std::string records = kSentinel + RecordBytes({kPlayer, "01/06/26", 1000, 3, 0});
+  install.Write("root.dat", records);
+  const std::string planted = install.dir.File("poker.dat");
+  fs::create_symlink(rootFile, planted);
+  ASSERT_EQ(lchown(planted.c_str(), kOtherUser, kOtherUser), 0);
+
+  Call call(install, kWednesday);
+  EXPECT_EQ(call.Door().WaitExit(), 5);
+  EXPECT_NE(call.Errors().find("Talvo Poker: poker.dat is a link that another user made"),
+            std::string::npos)
+      << call.Errors();
+  EXPECT_EQ(install.Read("root.dat"), records);
+  EXPECT_TRUE(fs::is_symlink(planted));
+}
+
 // Files of other programs whose names look like temporary files, in the
 // door's directory and beside a bulletin, outlive a call; the door's own
 // that a killed door left are removed.
