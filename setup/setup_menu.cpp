@@ -371,8 +371,11 @@ void ResetDoorFiles() {
     store::DeleteBulletin(files.settings.AnsiBulletinPath);
     store::DeleteBulletin(files.settings.MonoBulletinPath);
   }
-  ShowResult(deleted.empty() ? std::string("None of the season's files was there; nothing was deleted.")
-                             : "Deleted " + JoinNames(deleted) + ".");
+  // The names when they fit on the row; they were all on the screen before.
+  std::string said = "Deleted " + JoinNames(deleted) + ".";
+  if (deleted.empty()) said = "None of the season's files was there; nothing was deleted.";
+  if (said.size() > 78) said = "Deleted the " + std::to_string(deleted.size()) + " files named.";
+  ShowResult(said);
   platform::Delay(500);
 }
 
