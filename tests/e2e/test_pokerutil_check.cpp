@@ -242,4 +242,23 @@ TEST(PokerUtilCheck, EachFaultOfABrokenDoorDirectoryIsSaidWithItsMend) {
   }
 }
 
+// Root too: the check runs without the privilege to pass over permission
+// bits, as the BBS's user would.
+TEST(PokerUtilCheck, ABulletinTheDoorCannotWriteIsSaid) {
+  DoorDirectory door;
+  fs::create_directory(door.dir.File("ro"));
+  door.Settings({"3", "10", "ro/bul.ans", "bul.asc", "9", "2"});
+  fs::permissions(door.dir.File("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  harness::Options options = Utility(door.dir, harness::Stdio::kLinePipes);
+  options.args = {"--check"};
+  options.lineInputClosed = true;
+  options.withoutFilePrivileges = true;
+  Process util(options);
+  EXPECT_EQ(util.WaitExit(), 1);
+  EXPECT_EQ(util.LineOutput(),
+            "The ANSI bulletin \"ro/bul.ans\" (Sysop.cfg line 3) cannot be written by this user; "
+            "give the door's user the right to write it, or choose another path.\n");
+  fs::permissions(door.dir.File("ro"), fs::perms::owner_all);
+}
+
 }  // namespace

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(fuzz::IsReadLine(settings.AnsiBulletinPath) && fuzz::IsReadLine(settings.MonoBulletinPath) &&
             fuzz::IsReadLine(settings.MaxMakeupDaysText),
         "a text is no line");
-  Check(settings.PlaysPerDay == settings.MakeupDayPlays,
+  // (An empty file reads as no file, whose makeup days add no plays.)
+  Check(settings.PlaysPerDay == settings.MakeupDayPlays || settings.MaxMakeupDaysText.empty(),
         "plays a day and makeup-day plays come from different lines");
 
   for (SettingId id : {kPlaysPerDaySetting, kBetsPerPlaySetting, kLowPairSetting})
