@@ -149,6 +149,26 @@ TEST_F(LoadSettings, ReadsTheSixLinesWhateverTheCaseOfTheName) {
   EXPECT_EQ(GameState.TurnsLeft, 10);
 }
 
+TEST_F(LoadSettings, MissingLinesReadAsEmpty) {
+  Write("sysop.cfg", "2\n5\nansi\nmono");  // four lines, LF ends, no last line end
+  LoadGameSettings();
+  EXPECT_EQ(GameSettings.MonoBulletinPath, "mono");
+  EXPECT_EQ(GameSettings.LowPairNumber, 1);
+  EXPECT_EQ(GameSettings.MaxMakeupDays, 0);
+  EXPECT_EQ(GameSettings.MaxMakeupDaysText, "0");
+
+  // A file with nothing in it is no file: the defaults, not 0 plays of 0
+  // hands.
+  Write("sysop.cfg", "");
+  LoadGameSettings();
+  EXPECT_EQ(GameSettings.PlaysPerDay, 1);
+  EXPECT_EQ(GameSettings.BetsPerPlay, 25);
+  EXPECT_EQ(GameSettings.LowPairNumber, 55);
+  EXPECT_EQ(GameSettings.AnsiBulletinPath, "");
+  EXPECT_EQ(GameState.RoundsToday, 1);
+  EXPECT_EQ(GameState.TurnsLeft, 25);
+}
+
 TEST_F(LoadSettings, OddTextsAreKept) {
   Write("Sysop.cfg", "25\r\n70000\r\n" + std::string(100000, 'a') + "\r\n\r\nx\r\n007\r\n");
   LoadGameSettings();
