@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kDoorConfigFileName[] = "Poker.cfg";
-
 std::string DoorDirectory() { return platform::CurrentDirectory(); }
 
 // The door reads the drop file from the directory with a "/" added.

@@ -9,6 +9,10 @@
 
 #include "records/settings.h"
 
+// The door configuration file pokerutil writes and reads, in the current
+// directory; the door reads the one its command line names.
+inline constexpr char kDoorConfigFileName[] = "Poker.cfg";
+
 // What the door knows of its configuration: the file named on its command
 // line, its drop-file type keyword and drop-file directory.
 struct DoorSetup {

@@ -6,12 +6,6 @@
 #include "platform/process.h"
 #include "records/door_check.h"
 
-namespace {
-
-constexpr char kDoorConfigFileName[] = "Poker.cfg";
-
-}  // namespace
-
 bool CheckDoorDirectory() {
   const DoorSetup setup = ReadDoorSetup(kDoorConfigFileName);
   SetupFindings findings = CheckDoorConfig(kDoorConfigFileName);

@@ -40,8 +40,6 @@ struct SetupFormRecord {
 
 SetupFormRecord SetupForm;
 
-constexpr char kDoorConfigFileName[] = "Poker.cfg";
-
 enum class AnswerKind { kText, kNumber16, kNumber32, kDropFileType, kBulletinPath };
 
 constexpr int kNoSetting = -1;
@@ -193,6 +191,7 @@ int64_t ReadNumberAnswer(const Question& q, int answerRow) {
     } while (line.find_first_not_of(" \t") == std::string::npos);
     int64_t value = 0;
     if (ReadWholeNumber(line, value)) {
+      if (q.setting == kNoSetting) return value;
       const SettingRange& range = kSettingRanges[q.setting];
       if (InRange(range, value)) return value;
       RefuseAnswer(q, answerRow, "Enter " + RangeText(range) + ".", kCommandFailed);
