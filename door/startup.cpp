@@ -1,6 +1,8 @@
 #include "door/startup.h"
 
 #include <charconv>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "door/caller_info.h"
@@ -18,6 +20,7 @@
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "utility/drop_file_types.h"
 #include "utility/strings.h"
 
 namespace {
@@ -33,7 +36,8 @@ struct DropFileType {
   std::string (*fileName)();
 };
 
-const DropFileType kDropFileTypes[] = {
+// In the order of kDropFileKinds, the types as data that pokerutil shares.
+constexpr DropFileType kDropFileTypes[] = {
     {"GAP", ReadDoorSys, [] { return std::string("DOOR.SYS"); }},
     {"PCB", ReadPcboardSys, [] { return std::string("PCBOARD.SYS"); }},
     {"SF", ReadSfdoorsDat, [] { return std::string("SFDOORS.DAT"); }},
@@ -43,6 +47,14 @@ const DropFileType kDropFileTypes[] = {
     {"WWIV", ReadChainTxt, [] { return std::string("CHAIN.TXT"); }},
     {"DOOR32", ReadDoor32Sys, [] { return std::string("DOOR32.SYS"); }},
 };
+
+constexpr bool SameKeywordsAsKinds() {
+  if (std::size(kDropFileTypes) != std::size(kDropFileKinds)) return false;
+  for (size_t i = 0; i < std::size(kDropFileTypes); ++i)
+    if (std::string_view(kDropFileTypes[i].keyword) != kDropFileKinds[i].keyword) return false;
+  return true;
+}
+static_assert(SameKeywordsAsKinds(), "a drop-file reader without its row in kDropFileKinds");
 
 constexpr int16_t kDoor32Serial = 1;
 constexpr int16_t kDoor32Telnet = 2;

@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
   UtilityStartUp();
   DoorStartUp();
-  WarnAboutMissingSetup();
+  WarnAboutSetup();
   ProgramMain();
 }

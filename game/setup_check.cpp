@@ -1,27 +1,20 @@
 #include "game/setup_check.h"
 
+#include "door/caller_info.h"
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "records/data_files.h"
 
-namespace {
+DoorSetup CurrentDoorSetup() {
+  DoorSetup setup;
+  if (!DoorState.Parameters.empty()) setup.doorConfigPath = DoorState.Parameters.front();
+  setup.bbsType = DoorConfig.BbsType;
+  setup.dropFileDirectory = DoorConfig.DropFilePath;
+  return setup;
+}
 
-struct SetupFile {
-  const char* name;
-  const char* consequence;
-};
-
-const SetupFile kSetupFiles[] = {
-    {kSettingsFileName, "the game plays with its default settings; pokerutil writes one"},
-    {kGameScreenFileName, "callers get no game screen; pokerutil --new-door copies the installed one"},
-    {kWelcomeScreenFileName, "callers get no welcome screen; pokerutil --new-door copies the installed one"},
-};
-
-}  // namespace
-
-void WarnAboutMissingSetup() {
-  for (const SetupFile& file : kSetupFiles)
-    if (!platform::FileExists(file.name))
-      platform::WarnLine(std::string("Talvo Poker: no ") + file.name + " in the door's directory " +
-                         platform::CurrentDirectory() + "; " + file.consequence + ".");
+void WarnAboutSetup() {
+  SetupFindings findings = CheckSettingsFile(CurrentDoorSetup(), false);
+  const SetupFindings screens = CheckScreens();
+  findings.insert(findings.end(), screens.begin(), screens.end());
+  for (const SetupFinding& finding : findings)
+    if (finding.problem) platform::WarnLine("Talvo Poker: " + finding.text);
 }

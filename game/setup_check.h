@@ -1,8 +1,12 @@
-// The door directory's set-up, checked at start: the files the sysop
-// installs that are missing are named once on standard error (the BBS's
-// log), and the game plays on with its defaults.
+// The door directory's set-up, checked at start: what is missing or cannot
+// be used (the set-up files, Sysop.cfg's values, a bulletin path that names
+// one of the door's own files or cannot be written) is said once on
+// standard error (the BBS's log), and the game plays on with its defaults.
 #pragma once
 
-// One warning line for each set-up file missing from the current
-// directory, in a fixed order.
-void WarnAboutMissingSetup();
+#include "records/door_check.h"
+
+// One warning line for each fault, in a fixed order.
+void WarnAboutSetup();
+// The door's configuration as start-up read it.
+DoorSetup CurrentDoorSetup();

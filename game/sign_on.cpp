@@ -8,6 +8,7 @@
 #include "door/screen.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
+#include "game/setup_check.h"
 #include "game/welcome.h"
 #include "platform/process.h"
 #include "records/daily.h"
@@ -25,7 +26,11 @@ void LoadGameSettings() {
   GameState.LastWagerText.clear();
 
   GameSettings = GameSettingsRecord{};
+  // A value out of its range reads as its default; start-up has warned of
+  // it, and of a bulletin path that names one of the door's own files,
+  // which is neither written nor deleted.
   store::ReadSettings(GameSettings);
+  RefuseDoorFileBulletins(GameSettings, CurrentDoorSetup(), nullptr);
 
   GameState.RoundsToday = GameSettings.PlaysPerDay;
   GameState.TurnsLeft = GameSettings.BetsPerPlay;

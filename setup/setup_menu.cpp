@@ -1,6 +1,8 @@
 #include "setup/setup_menu.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +12,11 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/data_files.h"
+#include "records/door_check.h"
 #include "records/player.h"
 #include "records/store.h"
 #include "setup/sysop_commands.h"
+#include "utility/drop_file_types.h"
 #include "utility/startup.h"
 #include "utility/strings.h"
 
@@ -36,7 +40,9 @@ struct SetupFormRecord {
 
 SetupFormRecord SetupForm;
 
-enum class AnswerKind { kText, kNumber16, kNumber32, kDropFileType };
+enum class AnswerKind { kText, kNumber16, kNumber32, kDropFileType, kBulletinPath };
+
+constexpr int kNoSetting = -1;
 
 // One question: its text (two rows for the first of the door configuration),
 // attribute, answer column, the field of the form its answer goes to, and
@@ -51,21 +57,24 @@ struct Question {
   int16_t SetupFormRecord::*number16;
   int32_t SetupFormRecord::*number32;
   int pauseMs;
+  // The row of kSettingRanges a number answer must be in.
+  int setting = kNoSetting;
 };
 
 const Question kSettingsQuestions[] = {
     {"Enter the Number of Times you will allow the User to Play per Day", nullptr, 0x03, 34,
-     AnswerKind::kNumber16, nullptr, &SetupFormRecord::PlaysPerDay, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::PlaysPerDay, nullptr, 0, kPlaysPerDaySetting},
     {"Enter the Number of Times you can Place a Bet per Play            ", nullptr, 0x02, 34,
-     AnswerKind::kNumber16, nullptr, &SetupFormRecord::BetsPerPlay, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::BetsPerPlay, nullptr, 0, kBetsPerPlaySetting},
     {"Complete Path to you ANSI Bulletins (C:\\Tribbs\\Display\\Bul1.ANS)", nullptr, 0x02, 17,
-     AnswerKind::kText, &SetupFormRecord::AnsiBulletinPath, nullptr, nullptr, 100},
+     AnswerKind::kBulletinPath, &SetupFormRecord::AnsiBulletinPath, nullptr, nullptr, 100},
     {"Complete Path to you MONO Bulletins (C:\\Tribbs\\Display\\Bul1.BBS)", nullptr, 0x03, 17,
-     AnswerKind::kText, &SetupFormRecord::MonoBulletinPath, nullptr, nullptr, 0},
+     AnswerKind::kBulletinPath, &SetupFormRecord::MonoBulletinPath, nullptr, nullptr, 0},
     {"Enter Low Pair Number. Enter 2 and Three and Better Pays", nullptr, 0x03, 28,
-     AnswerKind::kNumber16, nullptr, &SetupFormRecord::LowPairNumber, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::LowPairNumber, nullptr, 0, kLowPairSetting},
     {"Enter the Maximum Number of Make Up Days Allowed", nullptr, 0x03, 28,
-     AnswerKind::kNumber16, nullptr, &SetupFormRecord::MaxMakeupDays, nullptr, 0},
+     AnswerKind::kNumber16, nullptr, &SetupFormRecord::MaxMakeupDays, nullptr, 0,
+     kMakeupDaysSetting},
 };
 
 const Question kDoorConfigQuestions[] = {
@@ -80,16 +89,11 @@ const Question kDoorConfigQuestions[] = {
     {"Enter SysOp Full Name", nullptr, 0x02, 25, AnswerKind::kText, &SetupFormRecord::SysopName,
      nullptr, nullptr, 100},
     {"Enter the Locked Baud Rate or 0 for None", nullptr, 0x03, 28, AnswerKind::kNumber32,
-     nullptr, nullptr, &SetupFormRecord::LockedBaudRate, 100},
+     nullptr, nullptr, &SetupFormRecord::LockedBaudRate, 100, kLockedSpeedSetting},
 };
 
-// The drop-file types the door reads, as Poker.cfg's first line names them
-// (matched without regard to case).
-const char* const kDropFileTypes[] = {"GAP", "PCB",    "SF",   "RBBS",
-                                      "WC",  "TRIBBS", "WWIV", "DOOR32"};
-
-// The row under a question where the reason an answer is asked again goes.
-constexpr int kRetryRow = 14;
+// The reason an answer is asked again goes a row below the answer's row.
+constexpr int kRetryRowsBelow = 2;
 // The column of the player items, beside the first four.
 constexpr int kPlayerItemsColumn = 60;
 
@@ -110,14 +114,20 @@ bool ReadWholeNumber(const std::string& line, int64_t& value) {
     if (first == last || *first < '0' || *first > '9') return false;
   }
   auto [stop, error] = std::from_chars(first, last, value);
-  return error == std::errc() && stop == last;
+  if (stop != last) return false;
+  // Digits beyond 64 bits are a number, out of every range.
+  if (error == std::errc::result_out_of_range) value = *word.data() == '-' ? INT64_MIN : INT64_MAX;
+  return error == std::errc() || error == std::errc::result_out_of_range;
 }
 
-bool KnownDropFileType(const std::string& answer) {
-  const std::string upper = UpperText(answer);
-  for (const char* type : kDropFileTypes)
-    if (upper == type) return true;
-  return false;
+bool KnownDropFileType(const std::string& answer) { return FindDropFileKind(answer) != nullptr; }
+
+std::string DropFileTypesLeftOut(const std::string& question) {
+  std::string text;
+  for (const DropFileKind& kind : kDropFileKinds)
+    if (question.find(std::string(kind.keyword) + " - ") == std::string::npos)
+      text += std::string(text.empty() ? "" : ", ") + kind.keyword + " - " + kind.shownAs;
+  return text.empty() ? "" : "Also: " + text + ".";
 }
 
 namespace {
@@ -164,8 +174,8 @@ void RefuseAnswer(const Question& q, int answerRow, const std::string& why, int 
                              "\")");
     platform::RunError(code);
   }
-  ClearRow(kRetryRow);
-  WriteCentered(kRetryRow, 0x0C, why);
+  ClearRow(answerRow + kRetryRowsBelow);
+  WriteCentered(answerRow + kRetryRowsBelow, 0x0C, why);
   platform::ConsoleGotoXY(q.answerColumn, answerRow);
   platform::ConsoleClrEol();
   platform::ConsoleWrite("-> ");
@@ -180,7 +190,13 @@ int64_t ReadNumberAnswer(const Question& q, int answerRow) {
       line = platform::ConsoleReadLine(255);
     } while (line.find_first_not_of(" \t") == std::string::npos);
     int64_t value = 0;
-    if (ReadWholeNumber(line, value)) return value;
+    if (ReadWholeNumber(line, value)) {
+      if (q.setting == kNoSetting) return value;
+      const SettingRange& range = kSettingRanges[q.setting];
+      if (InRange(range, value)) return value;
+      RefuseAnswer(q, answerRow, "Enter " + RangeText(range) + ".", kCommandFailed);
+      continue;
+    }
     RefuseAnswer(q, answerRow,
                  "\"" + TrimText(line, false).substr(0, 20) +
                      "\" is no whole number (digits, one sign at most).",
@@ -192,10 +208,22 @@ std::string ReadDropFileType(const Question& q, int answerRow) {
   for (;;) {
     std::string answer = platform::ConsoleReadLine(255);
     if (KnownDropFileType(answer)) return answer;
-    std::string known;
-    for (const char* type : kDropFileTypes) known += std::string(known.empty() ? "" : ", ") + type;
     RefuseAnswer(q, answerRow,
-                 "Unknown type \"" + answer.substr(0, 10) + "\"; one of " + known + ".",
+                 "Unknown type \"" + answer.substr(0, 10) + "\"; one of " + DropFileKeywords() +
+                     ".",
+                 kCommandFailed);
+  }
+}
+
+// A bulletin's path: one that names a file of the door's own is asked
+// again, since the bulletin would replace that file.
+std::string ReadBulletinPath(const Question& q, int answerRow) {
+  for (;;) {
+    std::string answer = platform::ConsoleReadLine(255);
+    const std::string named = DoorFileNamedBy(answer, ReadDoorSetup(kDoorConfigFileName));
+    if (named.empty()) return answer;
+    RefuseAnswer(q, answerRow,
+                 "That is the door's own " + named + "; give the bulletin a file of its own.",
                  kCommandFailed);
   }
 }
@@ -207,12 +235,19 @@ void AskLine(const Question& q) {
     WriteCentered(12, q.attribute, q.secondRow);
     answerRow = 13;
   }
+  if (q.kind == AnswerKind::kDropFileType) {
+    // The types the question's own text leaves out.
+    const std::string more = DropFileTypesLeftOut(std::string(q.text) + " " + q.secondRow);
+    if (!more.empty()) WriteCentered(answerRow++, q.attribute, more);
+  }
   platform::ConsoleGotoXY(q.answerColumn, answerRow);
   platform::ConsoleWrite("-> ");
   if (q.kind == AnswerKind::kText) {
     SetupForm.*q.textAnswer = platform::ConsoleReadLine(255);
   } else if (q.kind == AnswerKind::kDropFileType) {
     SetupForm.*q.textAnswer = ReadDropFileType(q, answerRow);
+  } else if (q.kind == AnswerKind::kBulletinPath) {
+    SetupForm.*q.textAnswer = ReadBulletinPath(q, answerRow);
   } else {
     const uint64_t value = static_cast<uint64_t>(ReadNumberAnswer(q, answerRow));
     // A 16-bit answer keeps the low 16 bits of what was typed.
@@ -222,7 +257,7 @@ void AskLine(const Question& q) {
       SetupForm.*q.number32 = static_cast<int32_t>(static_cast<uint32_t>(value));
   }
   for (int row = 11; row <= answerRow; ++row) ClearRow(row);
-  ClearRow(kRetryRow);
+  ClearRow(answerRow + kRetryRowsBelow);
   if (q.pauseMs > 0) platform::Delay(q.pauseMs);
 }
 
@@ -244,14 +279,82 @@ std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 
 }  // namespace
 
+namespace {
+
+// The files of a season that are there, as the sysop reads their names:
+// the players, the top ten, the high score, the week's reset, the days' top
+// hands and the bulletins Sysop.cfg names (never one that is a file of the
+// door's own).
+struct SeasonFiles {
+  std::vector<std::string> names;
+  GameSettingsRecord settings;
+};
+
+SeasonFiles FindSeasonFiles() {
+  SeasonFiles files;
+  store::ReadSettings(files.settings);
+  RefuseDoorFileBulletins(files.settings, ReadDoorSetup(kDoorConfigFileName), nullptr);
+  std::vector<std::string> candidates(std::begin(kNewStartFileNames), std::end(kNewStartFileNames));
+  for (int day = 1; day <= 7; ++day) candidates.push_back(TopHandFileName(day));
+  for (const std::string& path : {files.settings.AnsiBulletinPath, files.settings.MonoBulletinPath})
+    if (!path.empty()) candidates.push_back(path);
+  for (const std::string& name : candidates)
+    if (platform::FileExists(name)) {
+      const std::string actual = platform::ResolveFileName(name);
+      if (std::find(files.names.begin(), files.names.end(), actual) == files.names.end())
+        files.names.push_back(actual);
+    }
+  return files;
+}
+
+// "a, b and c." in rows of at most `width` characters; a name longer than
+// a row is cut into rows.
+std::vector<std::string> WrappedNames(const std::vector<std::string>& names, size_t width) {
+  std::vector<std::string> rows(1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string word = names[i] + (i + 1 == names.size() ? "." : i + 2 == names.size() ? " and" : ",");
+    while (!word.empty()) {
+      std::string& row = rows.back();
+      const size_t room = width - row.size() - (row.empty() ? 0 : 1);
+      if (word.size() <= room) {
+        row += (row.empty() ? "" : " ") + word;
+        word.clear();
+      } else if (row.empty()) {
+        row = word.substr(0, width);
+        word.erase(0, width);
+        rows.emplace_back();
+      } else {
+        rows.emplace_back();
+      }
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+}  // namespace
+
 void ResetDoorFiles() {
-  WriteCentered(11, 0x0C,
-                "This deletes the players, the top ten, the high score and the week's reset:");
-  WriteCentered(12, 0x0C, JoinNames(kNewStartFileNames) + ".");
-  platform::ConsoleGotoXY(31, 13);
+  const SeasonFiles files = FindSeasonFiles();
+  if (files.names.empty()) {
+    ShowResult("None of the season's files is there; nothing was deleted.");
+    return;
+  }
+  WriteCentered(11, 0x0C, "A new season deletes these files:");
+  // The rows of names stop short of the rows the menu's errors use.
+  std::vector<std::string> rows = WrappedNames(files.names, 78);
+  constexpr size_t kMostRows = 9;
+  if (rows.size() > kMostRows) {
+    rows.resize(kMostRows);
+    rows.back() = rows.back().substr(0, 74) + " ...";
+  }
+  int row = 12;
+  for (const std::string& text : rows) WriteCentered(row++, 0x0C, text);
+  const int askRow = row;
+  platform::ConsoleGotoXY(31, askRow);
   platform::ConsoleWrite("Are you sure? (y/N) ");
   const bool confirmed = ConfirmedByYes();
-  for (int row = 11; row <= 13; ++row) ClearRow(row);
+  for (int r = 11; r <= askRow; ++r) ClearRow(r);
   if (!confirmed) {
     ShowResult("Nothing was deleted.");
     return;
@@ -261,12 +364,17 @@ void ResetDoorFiles() {
     // Under the lock the door's nodes take, so that no node is in the
     // middle of an update.
     const store::Transaction transaction;
-    for (const char* name : kNewStartFileNames)
-      if (platform::FileExists(name)) deleted.push_back(platform::ResolveFileName(name));
+    for (const std::string& name : FindSeasonFiles().names) deleted.push_back(name);
     store::DeleteNewStartFiles();
+    for (int day = 1; day <= 7; ++day) store::DeleteTopHand(day);
+    store::DeleteBulletin(files.settings.AnsiBulletinPath);
+    store::DeleteBulletin(files.settings.MonoBulletinPath);
   }
-  ShowResult(deleted.empty() ? std::string("None of the four files was there; nothing was deleted.")
-                             : "Deleted " + JoinNames(deleted) + ".");
+  // The names when they fit on the row; they were all on the screen before.
+  std::string said = "Deleted " + JoinNames(deleted) + ".";
+  if (deleted.empty()) said = "None of the season's files was there; nothing was deleted.";
+  if (said.size() > 78) said = "Deleted the " + std::to_string(deleted.size()) + " files named.";
+  ShowResult(said);
   platform::Delay(500);
 }
 
@@ -288,7 +396,7 @@ void MakeSettingsFile() {
 void MakeDoorConfigFile() {
   for (const Question& q : kDoorConfigQuestions) AskLine(q);
   const SetupFormRecord& form = SetupForm;
-  WriteConfigFile("Poker.cfg", Line(form.BbsType) + Line(form.DropFilePath) + Line(form.BbsName) +
+  WriteConfigFile(kDoorConfigFileName, Line(form.BbsType) + Line(form.DropFilePath) + Line(form.BbsName) +
                                    Line(form.SysopName) + Line(form.LockedBaudRate));
 }
 

@@ -17,3 +17,6 @@ void RemovePlayerFromMenu();
 bool ReadWholeNumber(const std::string& line, int64_t& value);
 // Poker.cfg's first line names a drop-file type the door reads.
 bool KnownDropFileType(const std::string& answer);
+// The line under the drop-file type question: the types the door reads that
+// the question's text does not name ("Also: WWIV - ..."), empty for none.
+std::string DropFileTypesLeftOut(const std::string& question);

@@ -11,6 +11,7 @@
 #include "records/data_files.h"
 #include "records/money.h"
 #include "records/player.h"
+#include "setup/check.h"
 #include "utility/strings.h"
 
 namespace {
@@ -24,7 +25,11 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --new-door DIR        make DIR a ready door directory from the installed\n"
-    "                        files (nothing that is there is overwritten)\n"
+    "                        files (nothing that is there is overwritten), then\n"
+    "                        check it as --check does\n"
+    "  --check               check the door directory here as the door reads it:\n"
+    "                        a line for each fault and how to mend it; exit 1\n"
+    "                        when there is one\n"
     "  --players             the players of poker.dat here as a table, richest first\n"
     "  --players=csv         the same as CSV, for scripts\n"
     "  --remove-player NAME  remove a player's record and top-ten entry\n"
@@ -144,7 +149,12 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
       "       pokerdoor Poker.cfg --stdio   (Linux BBS software: the caller on\n"
       "                                      standard input and output)\n"
       "       pokerdoor Poker.cfg           (the serial port the drop file names)\n"
-      "See pokerdoor(6) and pokerutil(6).\n");
+      "See pokerdoor(6) and pokerutil(6).\n"
+      "\n"
+      "The check of " + directory + " as the door reads it (pokerutil --check there):\n");
+  // What is still to do, most often the drop-file directory and type; the
+  // new directory is made either way.
+  if (platform::ChangeDirectory(directory) == platform::kDosOk) CheckDoorDirectory();
   platform::Halt(0);
 }
 
@@ -206,6 +216,12 @@ void RunSysopCommand() {
   if (argument == "--version") {
     Say(kVersion);
     platform::Halt(0);
+  }
+  if (argument == "--check") {
+    if (platform::ArgumentCount() > 1) Fail("too many arguments; --help lists them.", kUsageError);
+    const bool ready = CheckDoorDirectory();
+    Command().explained = true;
+    platform::Halt(ready ? 0 : kCommandFailed);
   }
   if (IsOption(argument, "--new-door")) NewDoor(OptionValue(argument, "--new-door"));
   if (IsOption(argument, "--remove-player"))

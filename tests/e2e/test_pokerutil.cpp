@@ -49,6 +49,9 @@ const Question kBbsTypeQuestion = {
     "Type of Drop file to Use. Example: PCB - PCboard, GAP - Door.Sys,", 0x03, 35};
 const std::string kBbsTypeSecondRow =
     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.";
+// Under it, the types the door reads that the question leaves out; the
+// answer goes on row 14.
+const std::string kBbsTypeMoreRow = "Also: WWIV - WWIV CHAIN.TXT, DOOR32 - Door32.Sys.";
 const Question kDoorConfigQuestions[] = {
     {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", 0x02, 24},
     {"Enter the BBS Name. Example: The VORN BBS", 0x02, 25},
@@ -280,60 +283,91 @@ TEST(PokerUtil, ExitClearsTheScreenAndEndsWithZero) {
 
 // ------------------------------------------------------- "1": start afresh
 
-TEST(PokerUtil, ResetAfterYesDeletesTheFourDataFilesOnlyAndSaysWhich) {
-  const std::set<std::string> kept = {
-      "1.dat",      "2.dat",     "3.dat",     "4.dat",        "5.dat",     "6.dat",
-      "7.dat",      "Bul1.ANS",  "Bul1.BBS",  "ptable.dat",   "wpoker.dat", "Sysop.cfg",
-      "Poker.cfg",  "hscore.bak", "xreset.dat", "poker.dat.old", "UTILITY.TXT"};
+// The rows the new start names its files on, joined: from row 12 to the
+// row before "Are you sure?"; 0 when that question is not shown.
+std::string NamedForDeletion(const Screen& s, int& askRow) {
+  askRow = 0;
+  std::string named;
+  for (int y = 12; y <= 24; ++y) {
+    if (s.RowContains(y, "Are you sure? (y/N)")) {
+      askRow = y;
+      return named;
+    }
+    named += (named.empty() ? "" : " ") + Trimmed(s.Row(y));
+  }
+  return named;
+}
+
+// A new season: the players, the top ten, the high score, the reset, the
+// days' top hands and the bulletins Sysop.cfg names, each named before the
+// question; nothing else, and never a door file a bulletin path names.
+TEST(PokerUtil, ANewSeasonNamesAndDeletesTheSeasonsFilesOnly) {
+  const std::set<std::string> kept = {"8.dat",        "Bul1.BBS",   "ptable.dat",  "wpoker.dat",
+                                      "Poker.cfg",    "hscore.bak", "xreset.dat",  "poker.dat.old",
+                                      "UTILITY.TXT"};
   struct Case {
     const char* name;
-    std::vector<std::string> dataFiles;
-    std::string said;
+    std::string ansiBulletin, monoBulletin;
+    std::vector<std::string> seasonFiles;
+    std::string named;  // "" when there is nothing to delete
   };
   const Case cases[] = {
-      {"names in other cases", {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat"},
-       "Deleted HSCORE.DAT, topten.dat, poker.DAT and Reset.dat."},
-      {"names as the game spells them", {"hscore.dat", "Topten.dat", "Poker.dat", "reset.dat"},
-       "Deleted hscore.dat, Topten.dat, Poker.dat and reset.dat."},
-      {"some of them", {"TopTen.dat", "reset.dat"}, "Deleted TopTen.dat and reset.dat."},
-      {"none of them", {}, "None of the four files was there; nothing was deleted."},
+      {"names in other cases", "BUL1.ans", "sub/bul.asc",
+       {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat", "1.dat", "7.DAT", "Bul1.ANS",
+        "sub/bul.asc"},
+       "HSCORE.DAT, topten.dat, poker.DAT, Reset.dat, 1.dat, 7.DAT, Bul1.ANS and sub/bul.asc."},
+      {"some of them", "Bul1.ANS", "", {"TopTen.dat", "reset.dat", "3.dat"},
+       "TopTen.dat, reset.dat and 3.dat."},
+      {"a bulletin path naming a door file is never deleted", "ptable.dat", "Poker.cfg",
+       {"poker.dat"}, "poker.dat."},
+      {"none of them", "Bul1.ANS", "sub/bul.asc", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::TempDir dir;
+    fs::create_directory(dir.File("sub"));
     for (const std::string& name : kept) dir.Write(name, "keep " + name);
-    for (const std::string& name : c.dataFiles) dir.Write(name, "data");
+    const std::string settings =
+        CrLfLines({"3", "10", c.ansiBulletin, c.monoBulletin, "9", "2"});
+    dir.Write("Sysop.cfg", settings);
+    for (const std::string& name : c.seasonFiles) dir.Write(name, "data");
     // A directory of a data file's name is no data file.
     fs::create_directory(dir.File("HScore.dat"));
     Process util(AtConsole(dir));
     ASSERT_TRUE(WaitForMenu(util)) << e2e::Shown(util);
     util.TypeKeys("1");
-    ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
-      return s.Row(11) == CentredRow("This deletes the players, the top ten, the high score and "
-                                     "the week's reset:") &&
-             s.Row(12) == CentredRow("Hscore.dat, TopTen.dat, poker.dat and reset.dat.") &&
-             s.Row(13) == e2e::RowWith({{31, "Are you sure? (y/N)"}}) && s.cursorX == 51 &&
-             s.cursorY == 13;
-    })) << e2e::Shown(util);
-    // Nothing is gone before the answer.
-    EXPECT_EQ(Names(dir).size(), kept.size() + c.dataFiles.size() + 1);
-    util.TypeKeys("Y");
-    ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) { return ResultShown(s, c.said); }))
-        << e2e::Shown(util);
-    // "2" clears the news and asks below the menu as before.
-    util.TypeKeys("2");
-    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[0]));
-    Screen s = util.GetScreen();
-    for (int y = 13; y <= 25; ++y) EXPECT_EQ(s.Row(y), kBlankRow) << "row " << y;
+    if (c.named.empty()) {
+      ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
+        return ResultShown(s, "None of the season's files is there; nothing was deleted.");
+      })) << e2e::Shown(util);
+    } else {
+      int askRow = 0;
+      ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+        return s.Row(11) == CentredRow("A new season deletes these files:") &&
+               NamedForDeletion(s, askRow) == c.named && s.cursorY == askRow && s.cursorX == 51;
+      })) << e2e::Shown(util);
+      // Nothing is gone before the answer.
+      for (const std::string& name : c.seasonFiles) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+      util.TypeKeys("Y");
+      ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
+        const std::string said = "Deleted " + c.named;
+        return ResultShown(s, said.size() <= 78 ? said
+                                                : "Deleted the " +
+                                                      std::to_string(c.seasonFiles.size()) +
+                                                      " files named.");
+      })) << e2e::Shown(util);
+      for (int y = 12; y <= 25; ++y) EXPECT_EQ(util.GetScreen().Row(y), kBlankRow) << "row " << y;
+    }
+    util.TypeKeys("4");
+    ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
     std::set<std::string> expected = kept;
-    expected.insert("HScore.dat");
+    expected.insert({"HScore.dat", "Sysop.cfg", "sub"});
+    if (c.named.empty())
+      for (const std::string& name : c.seasonFiles) expected.insert(name);
     EXPECT_EQ(Names(dir), expected);
     for (const std::string& name : kept)
       EXPECT_EQ(FileBytes(dir.File(name)), "keep " + name) << name;
-    util.TypeKeys("\x03");
-    ASSERT_NO_FATAL_FAILURE(ExpectOperatorBox(util));
-    util.TypeKeys(" ");
-    EXPECT_EQ(util.WaitExit(), 255);
+    EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), settings);
   }
 }
 
@@ -368,12 +402,12 @@ TEST(PokerUtil, QuestionsAreAskedInTurnBelowTheMenu) {
   util.TypeKeys("3");
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) {
     return s.Row(11) == CentredRow(kBbsTypeQuestion.text) &&
-           s.Row(12) == CentredRow(kBbsTypeSecondRow) &&
-           s.Row(13) == e2e::RowWith({{35, "->"}}) && s.cursorX == 38 && s.cursorY == 13;
+           s.Row(12) == CentredRow(kBbsTypeSecondRow) && s.Row(13) == CentredRow(kBbsTypeMoreRow) &&
+           s.Row(14) == e2e::RowWith({{35, "->"}}) && s.cursorX == 38 && s.cursorY == 14;
   })) << e2e::Shown(util);
   {
     Screen s = util.GetScreen();
-    for (int y = 11; y <= 12; ++y)
+    for (int y = 11; y <= 13; ++y)
       for (int x = 1; x <= harness::kColumns; ++x)
         if (s.At(x, y).code != U' ') {
           EXPECT_EQ(s.At(x, y).fg, 3) << x << "," << y;
@@ -405,12 +439,9 @@ TEST(PokerUtil, SettingsFileHoldsTheAnswersExactly) {
       {"typical",
        Typed({"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS", "/srv/bbs/bul1.asc", "2", "5"}),
        {"3", "25", "C:\\Tribbs\\Display\\Bul1.ANS", "/srv/bbs/bul1.asc", "2", "5"}},
-      {"negative numbers and empty paths",
-       Typed({"-1", "-25", "", "", "-1", "-1"}),
-       {"-1", "-25", "", "", "-1", "-1"}},
-      {"16-bit answers keep their low 16 bits",
-       Typed({"70000", "65535", "a", "b", "32768", "-32769"}),
-       {"4464", "-1", "a", "b", "-32768", "32767"}},
+      {"the ends of the ranges and empty paths",
+       Typed({"32767", "0", "", "", "32767", "32767"}),
+       {"32767", "0", "", "", "32767", "32767"}},
       {"low pair 0 becomes 1, makeup days 0 stays",
        Typed({"0", "0", "x", "y", "0", "0"}),
        {"0", "0", "x", "y", "1", "0"}},
@@ -455,7 +486,6 @@ TEST(PokerUtil, DoorConfigFileHoldsTheAnswersExactly) {
       {"every type the door reads", Typed({"WWIV", "d", "b", "s", "0"}) + "3" +
                                         Typed({"Door32", "d", "b", "s", "0"}),
        {"Door32", "d", "b", "s", "0"}},
-      {"negative speed", Typed({"SF", "d", "b", "s", "-1"}), {"SF", "d", "b", "s", "-1"}},
       {"empty lines before the speed, words after it",
        Typed({"RBBS", "d", "b", "s", "", "", " 19200 baud"}),
        {"RBBS", "d", "b", "s", "19200"}},
@@ -497,9 +527,10 @@ TEST(PokerUtil, EachTimeAChoiceIsMadeItsFileIsWrittenAfresh) {
 
 // Waits until the question's answer is refused: the reason on row 14, and
 // "-> " on the answer row again with the cursor after it.
+// The reason goes two rows below the answer's.
 void ExpectAskedAgain(Process& util, int column, int answerRow, const std::string& reason) {
   ASSERT_TRUE(util.WaitForScreen([&](const Screen& s) {
-    return s.Row(14) == CentredRow(reason) && s.Row(answerRow) == e2e::RowWith({{column, "->"}}) &&
+    return s.Row(answerRow + 2) == CentredRow(reason) && s.Row(answerRow) == e2e::RowWith({{column, "->"}}) &&
            s.cursorX == column + 3 && s.cursorY == answerRow;
   })) << e2e::Shown(util);
 }
@@ -531,18 +562,18 @@ TEST(PokerUtil, ANumberAnswerThatIsNoNumberIsAskedAgainOnATerminal) {
   util.TypeKeys("+5\r");
   ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kSettingsQuestions[1]));
   EXPECT_EQ(util.GetScreen().Row(14), kBlankRow);
-  util.TypeKeys(Typed({"  -0012 and more", "a", "b", "+7", "-5"}));
+  util.TypeKeys(Typed({"  +0012 and more", "a", "b", "+7", "-0"}));
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Sysop.cfg written."); }))
       << e2e::Shown(util);
-  EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines({"5", "-12", "a", "b", "7", "-5"}));
+  EXPECT_EQ(FileBytes(dir.File("Sysop.cfg")), CrLfLines({"5", "12", "a", "b", "7", "0"}));
 
   // The 32-bit question alike.
   util.TypeKeys("3" + Typed({"GAP", "C:\\", "BBS", "Sysop"}) + "+-5\r");
   ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(util, 28, 12, NoNumber("+-5")));
-  util.TypeKeys("-19200\r");
+  util.TypeKeys("19200\r");
   ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return ResultShown(s, "Poker.cfg written."); }))
       << e2e::Shown(util);
-  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines({"GAP", "C:\\", "BBS", "Sysop", "-19200"}));
+  EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines({"GAP", "C:\\", "BBS", "Sysop", "19200"}));
   util.TypeKeys("4");
   EXPECT_EQ(util.WaitExit(), 0);
 }
@@ -556,17 +587,19 @@ TEST(PokerUtil, ADropFileTypeTheDoorDoesNotKnowIsAskedAgain) {
     SCOPED_TRACE(typed);
     util.TypeKeys(typed + "\r");
     ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(
-        util, 35, 13,
+        util, 35, 14,
         "Unknown type \"" + typed.substr(0, 10) +
             "\"; one of GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32."));
     // The question stays on its two rows.
     Screen s = util.GetScreen();
     EXPECT_EQ(s.Row(11), CentredRow(kBbsTypeQuestion.text));
     EXPECT_EQ(s.Row(12), CentredRow(kBbsTypeSecondRow));
+    EXPECT_EQ(s.Row(13), CentredRow(kBbsTypeMoreRow));
   }
   util.TypeKeys("rbbs\r");
   ASSERT_NO_FATAL_FAILURE(ExpectQuestion(util, kDoorConfigQuestions[0]));
   EXPECT_EQ(util.GetScreen().Row(14), kBlankRow);
+  EXPECT_EQ(util.GetScreen().Row(16), kBlankRow);
   util.TypeKeys(Typed({"/bbs/node1/", "BBS", "Sysop", "0"}) + "4");
   ASSERT_EQ(util.WaitExit(), 0) << e2e::Shown(util);
   EXPECT_EQ(FileBytes(dir.File("Poker.cfg")), CrLfLines({"rbbs", "/bbs/node1/", "BBS", "Sysop", "0"}));
@@ -762,7 +795,7 @@ TEST(PokerUtil, ResetDeletesOnlyAfterYes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::TempDir dir;
-    for (const char* name : {"Hscore.dat", "TopTen.dat", "poker.dat", "reset.dat", "1.dat"})
+    for (const char* name : {"Hscore.dat", "TopTen.dat", "poker.dat", "reset.dat", "notes.txt"})
       dir.Write(name, "data");
     const std::set<std::string> before = Names(dir);
     const std::string said =
@@ -781,7 +814,7 @@ TEST(PokerUtil, ResetDeletesOnlyAfterYes) {
       ASSERT_EQ(util.WaitExit(), 0) << util.ErrorOutput();
       EXPECT_EQ(util.ErrorOutput(), "");
     }
-    EXPECT_EQ(Names(dir), c.deleted ? std::set<std::string>{"1.dat"} : before);
+    EXPECT_EQ(Names(dir), c.deleted ? std::set<std::string>{"notes.txt"} : before);
   }
 }
 

@@ -59,7 +59,7 @@ TEST(SysopCommands, HelpVersionAndUnknownOptions) {
   harness::TempDir dir;
   const Outcome help = Util({"--help"}, dir.Path());
   EXPECT_EQ(help.code, 0);
-  for (const char* option : {"--new-door DIR", "--players", "--players=csv",
+  for (const char* option : {"--new-door DIR", "--check", "--players", "--players=csv",
                              "--remove-player NAME", "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   EXPECT_EQ(help.err, "");
@@ -107,6 +107,12 @@ TEST(SysopCommands, NewDoorMakesAReadyDirectory) {
   EXPECT_NE(run.out.find("cd " + door + " && pokerutil"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("pokerdoor Poker.cfg /L"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("pokerdoor Poker.cfg --stdio"), std::string::npos) << run.out;
+  // It ends with the check, which names what is left to do: the sample's
+  // drop-file directory.
+  EXPECT_NE(run.out.find("\nPoker.cfg line 2: the drop-file directory /home/bbs/node1/ does not "
+                         "exist"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(run.err, "");
 
   // The new directory plays once the drop file's directory is set: the
@@ -126,6 +132,10 @@ TEST(SysopCommands, NewDoorMakesAReadyDirectory) {
   call.CloseLineInput();
   EXPECT_EQ(call.WaitExit(), 0);
   EXPECT_EQ(call.ErrorOutput(), "");
+  // And the check finds nothing left.
+  const Outcome check = Util({"--check"}, door);
+  EXPECT_EQ(check.code, 0) << check.out;
+  EXPECT_NE(check.out.find(" is ready."), std::string::npos) << check.out;
 }
 
 TEST(SysopCommands, NewDoorKeepsWhatIsThere) {

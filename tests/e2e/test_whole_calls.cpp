@@ -1049,27 +1049,33 @@ TEST(WholeCall, DamagedDataFilesNeverCrashOrHangTheDoor) {
       {"Sysop.cfg with a line of 100,000 characters and $FFFF",
        {{"Sysop.cfg", "2\r\n" + std::string(100000, '7') +
                           "\r\npoker.ans\r\npoker.asc\r\n"
-                          "$FFFF\r\n$FFFF\r\n"}},
+                          "$9\r\n$FFFF\r\n"}},
        [](Call& call) {
          ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
          const Screen s = call.Shown();
          // The long line is cut at 255 characters and the rest of it
-         // skipped: the lines after it keep their places. -1 names no rule.
-         EXPECT_EQ(s.Row(16), e2e::RowWith({{33, "The Sysop has set Payoff to"}})) << s.Dump();
-         EXPECT_TRUE(s.HasText(22, 17, "Makeup Days Enabled. Maximum set to $FFFF")) << s.Dump();
+         // skipped: the lines after it keep their places. $9 is tens or
+         // better; $FFFF is out of range, so the default of 2 makeup days.
+         EXPECT_TRUE(s.RowContains(16, "The Sysop has set Payoff to Ten and Better")) << s.Dump();
+         EXPECT_TRUE(s.HasText(22, 17, "Makeup Days Enabled. Maximum set to 2")) << s.Dump();
          call.Keys("\r");
          STEP(call, "yesterday's top hand", YesterdayShown, "\r");
-         // The low 16 bits of 255 sevens.
+         // 255 sevens are out of range: the default of 25 hands.
          ASSERT_TRUE(call.WaitFor("the wager prompt", WagerPromptShown));
-         EXPECT_TRUE(call.Shown().HasText(4, 14, "7281")) << call.Shown().Dump();
+         EXPECT_TRUE(call.Shown().HasText(4, 14, "25")) << call.Shown().Dump();
          call.Keys("Q");
          STEP(call, "the round box", RoundBoxShown, "N");
          STEP(call, "the high score", HighScoreShown, "N");
          ASSERT_TRUE(call.WaitFor("the goodbye", GoodbyeShown));
        },
        0,
-       [](const Install& install, Call&) {
+       [](const Install& install, Call& call) {
          EXPECT_EQ(Lines(install.Read("poker.ans")).size(), 22u);
+         EXPECT_NE(call.Errors().find("Sysop.cfg line 2 (\"77777777777777777777...\")"),
+                   std::string::npos)
+             << call.Errors();
+         EXPECT_NE(call.Errors().find("Sysop.cfg line 6 (\"$FFFF\")"), std::string::npos)
+             << call.Errors();
        }},
       {"Sysop.cfg without bulletin paths",
        {{"Sysop.cfg", "2\r\n3\r\n\r\n\r\n9\r\n2\r\n"}},

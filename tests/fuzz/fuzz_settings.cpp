@@ -1,6 +1,6 @@
 // The settings reader ("Sysop.cfg") on the fuzzer's input: its texts are
-// lines, its numbers what the settings-number rule makes of their lines,
-// and reading is the same the second time.
+// lines, its numbers within their ranges whatever the lines hold, and
+// reading is the same the second time.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 #include "records/settings.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "utility/text_file.h"
 
 using fuzz::Check;
 
@@ -18,13 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(fuzz::IsReadLine(settings.AnsiBulletinPath) && fuzz::IsReadLine(settings.MonoBulletinPath) &&
             fuzz::IsReadLine(settings.MaxMakeupDaysText),
         "a text is no line");
-  Check(settings.PlaysPerDay == settings.MakeupDayPlays,
+  // (An empty file reads as no file, whose makeup days add no plays.)
+  Check(settings.PlaysPerDay == settings.MakeupDayPlays || settings.MaxMakeupDaysText.empty(),
         "plays a day and makeup-day plays come from different lines");
 
-  TextReader reader(contents);
-  const std::string first = reader.ReadLine(255);
-  Check(settings.PlaysPerDay == SettingsNumber(first), "plays a day are not the first line's number");
-  Check(static_cast<uint16_t>(SettingsNumber(settings.MaxMakeupDaysText)) == settings.MaxMakeupDays,
+  for (SettingId id : {kPlaysPerDaySetting, kBetsPerPlaySetting, kLowPairSetting})
+    Check(InRange(kSettingRanges[id],
+                  id == kPlaysPerDaySetting   ? settings.PlaysPerDay
+                  : id == kBetsPerPlaySetting ? settings.BetsPerPlay
+                                              : settings.LowPairNumber),
+          "a number out of its range");
+  Check(InRange(kSettingRanges[kMakeupDaysSetting], settings.MaxMakeupDays),
+        "the makeup days out of their range");
+  int64_t shown = -1;
+  // An empty file is no file: its makeup days are not shown.
+  Check(settings.MaxMakeupDaysText.empty() ||
+            (ReadSettingsNumber(settings.MaxMakeupDaysText, shown) && shown == settings.MaxMakeupDays),
         "the makeup days are not their text's number");
 
   const GameSettingsRecord again = ParseGameSettings(contents);
