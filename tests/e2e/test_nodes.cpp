@@ -513,7 +513,9 @@ TEST(Nodes, ANewStartWhileNodesPlayKeepsNothingOfTheOldSeason) {
   EXPECT_EQ(install.Read("poker.dat"),
             kSentinel + RecordBytes({"New Season", "01/07/26", fresh.endCash, 29999, 0}));
   for (const auto& [name, amount] : TopTenEntries(install.Read("TopTen.dat"))) {
-    if (amount != 0) EXPECT_EQ(name, "New Season");
+    if (amount != 0) {
+      EXPECT_EQ(name, "New Season");
+    }
   }
   EXPECT_EQ(install.Read("Hscore.dat").rfind("New Season\r\n", 0), 0u) << install.Read("Hscore.dat");
 }
