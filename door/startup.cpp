@@ -14,6 +14,7 @@
 #include "door/status.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
@@ -134,8 +135,11 @@ void ReadOutputOptions() {
     const std::string path = argument.substr(6);
     // A log that cannot be written costs the caller nothing: the call goes
     // on, and the sysop is told on standard error.
-    if (path.empty() || !DoorLogOpen(path))
-      platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened.");
+    if (path.empty() || !DoorLogOpen(path)) {
+      const std::string reason = path.empty() ? "" : platform::FileErrorReason();
+      platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened" +
+                               (reason.empty() ? "" : " (" + reason + ")") + ".");
+    }
   }
 }
 
@@ -279,7 +283,7 @@ void ReadDoorConfig() {
   const std::string name = Parameter(1);
   std::string contents;
   if (name.empty() || platform::ReadWholeFile(name, contents) != platform::kDosOk)
-    StartUpError("ERROR: Unable to open file '" + name + "'!");
+    StartUpFileError("ERROR: Unable to open file '" + name + "'!");
   if (!ParseDoorConfig(contents, DoorConfig))
     StartUpError("Error in configuration file '" + name + "'!");
 
@@ -361,5 +365,15 @@ void StartUpMessage(const std::string& text) {
   DoorLogEvent(text);
   platform::ConsoleWrite("\x07\x07");
   StartUpMessage(text);
+  platform::Halt(0);
+}
+
+[[noreturn]] void StartUpFileError(const std::string& text) {
+  const std::string reason = platform::FileErrorText();
+  if (reason.empty()) StartUpError(text);
+  DoorLogEvent(text + " " + reason);
+  platform::ConsoleWrite("\x07\x07");
+  StartUpMessage(text);
+  StartUpMessage(reason);
   platform::Halt(0);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/unique_fd.h"
 #include "platform/write_all.h"
@@ -44,28 +45,6 @@ void SplitPath(const std::string& path, std::string& directory,
 
 }  // namespace
 
-int DosErrorFromErrno(int error, bool writing) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return kDosAccessDenied;
-    default:
-      return writing ? kDosWriteError : kDosReadError;
-  }
-}
-
 std::string ResolveFileName(const std::string& path) {
   if (path.empty() || IsRegularFile(path)) return path;
   std::string directory, name;
@@ -90,6 +69,7 @@ bool FileExists(const std::string& path) {
 }
 
 int ReadWholeFile(const std::string& path, std::string& contents) {
+  const FileOperation operation("read", path);
   contents.clear();
   std::string actual = ResolveFileName(path);
   int fd = open(actual.c_str(), O_RDONLY | O_CLOEXEC);
@@ -97,17 +77,18 @@ int ReadWholeFile(const std::string& path, std::string& contents) {
   struct stat info{};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return NoteFileError(EISDIR, kDosAccessDenied);
   }
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int code = DosErrorFromErrno(errno, false);
+      const int error = errno;
+      const int code = DosErrorFromErrno(error, false);
       close(fd);
       contents.clear();
-      return code == kDosAccessDenied ? code : kDosReadError;
+      return code == kDosAccessDenied ? code : NoteFileError(error, kDosReadError);
     }
     if (n == 0) break;
     contents.append(buffer, static_cast<size_t>(n));
@@ -295,7 +276,7 @@ bool KeepOwner(int fd, const struct stat& old) {
 int WriteToSocket(const std::string& path, const std::string& contents) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return kDosPathNotFound;
+  if (path.size() >= sizeof address.sun_path) return NoteFileError(ENAMETOOLONG, kDosPathNotFound);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   for (int type : {SOCK_STREAM, SOCK_DGRAM, SOCK_SEQPACKET}) {
     UniqueFd fd(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
@@ -349,12 +330,12 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
   UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // No directory to make the file in: DOS called that "path not found".
-  if (!dir) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+  if (!dir) return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(errno, true);
   RemoveStaleTemporaries(directory, name);
 
   TemporaryFile temporary;
   if (!MakeTemporary(dir.Get(), name, temporary))
-    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, true);
+    return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(errno, true);
   const int fd = temporary.fd.Get();
   // The owner first: a change of owner may clear mode bits.
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
@@ -375,12 +356,13 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
 }  // namespace
 
 int ReplaceFile(const std::string& path, const std::string& contents) {
+  const FileOperation operation("write", path);
   std::string target = ResolveFileName(path);
   struct stat old{};
   // What is no file (reached through links too, /proc's among them) is
   // written as it is.
   if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-    if (S_ISDIR(old.st_mode)) return kDosAccessDenied;
+    if (S_ISDIR(old.st_mode)) return NoteFileError(EISDIR, kDosAccessDenied);
     return WriteInPlace(target, old, contents);
   }
   // A link keeps pointing at the file: its target is what is replaced.
@@ -389,7 +371,7 @@ int ReplaceFile(const std::string& path, const std::string& contents) {
     if (errno != ENOENT) return DosErrorFromErrno(errno, true);
     return ReplaceRegularFile(target, nullptr, contents);
   }
-  if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
+  if (!S_ISREG(old.st_mode)) return NoteFileError(0, kDosAccessDenied);
   return ReplaceRegularFile(target, &old, contents);
 }
 
@@ -401,22 +383,27 @@ int DeleteName(const std::string& actual) {
   struct stat info{};
   if (stat(actual.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
       (info.st_mode & S_IWUSR) == 0)
-    return kDosAccessDenied;
+    return NoteFileError(EACCES, kDosAccessDenied);
   if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
 }  // namespace
 
-int DeleteFile(const std::string& path) { return DeleteName(ResolveFileName(path)); }
+int DeleteFile(const std::string& path) {
+  const FileOperation operation("delete", path);
+  return DeleteName(ResolveFileName(path));
+}
 
 int DeleteFileThroughLinks(const std::string& path) {
+  const FileOperation operation("delete", path);
   std::string actual = ResolveFileName(path);
   if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
   return DeleteName(actual);
 }
 
 int SetAsideFile(const std::string& path, const std::string& suffix) {
+  const FileOperation operation("set aside", path);
   std::string actual = ResolveFileName(path);
   if (!FollowLinks(actual)) return DosErrorFromErrno(errno, true);
   if (rename(actual.c_str(), (actual + suffix).c_str()) != 0)
@@ -429,6 +416,7 @@ void RemoveStaleTemporaryFiles(const std::string& directory) {
 }
 
 int SetArchiveOnly(const std::string& path) {
+  const FileOperation operation("change the mode of", path);
   std::string actual = ResolveFileName(path);
   struct stat info{};
   if (stat(actual.c_str(), &info) != 0) return DosErrorFromErrno(errno, true);
@@ -444,6 +432,7 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const std::string& path) {
+  const FileOperation operation("enter", path);
   if (chdir(path.c_str()) != 0) return DosErrorFromErrno(errno, false);
   return kDosOk;
 }
@@ -453,13 +442,14 @@ int ChangeDirectory(const std::string& path) {
 namespace platform {
 
 int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
+  const FileOperation operation("open", path);
   std::string actual = ResolveFileName(path);
   int fd = open(actual.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, false);
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return NoteFileError(EISDIR, kDosAccessDenied);
   }
   file.fd = fd;
   file.recordSize = recordSize;
@@ -468,21 +458,21 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize)
 
 int RecordFileCount(RecordFile& file, int64_t& count) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosReadError);
   count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(file.recordSize);
   return kDosOk;
 }
 
 int RecordFileReadAll(RecordFile& file, std::string& contents) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosReadError);
   contents.resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < contents.size()) {
     ssize_t n = pread(file.fd, contents.data() + done, contents.size() - done,
                       static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kDosReadError;
+    if (n < 0) return NoteFileError(errno, kDosReadError);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -515,7 +505,7 @@ int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) 
   ssize_t got = 0;
   do got = pread(file.fd, old.data(), old.size(), offset);
   while (got < 0 && errno == EINTR);
-  if (got < 0) return kDosReadError;
+  if (got < 0) return NoteFileError(errno, kDosReadError);
   old.resize(static_cast<size_t>(got));
   if (!WriteAllAt(file.fd, record, offset)) {
     const int code = DosErrorFromErrno(errno, true);
@@ -528,13 +518,13 @@ int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) 
 
 int RecordFileAppend(RecordFile& file, const std::string& record) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosWriteError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosWriteError, true);
   // A partial last record is written over: the new record starts on a
   // record boundary.
   const off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
   std::string tail(static_cast<size_t>(info.st_size - end), '\0');
   if (!tail.empty() && pread(file.fd, tail.data(), tail.size(), end) != static_cast<ssize_t>(tail.size()))
-    return kDosReadError;
+    return NoteFileError(errno, kDosReadError);
   if (!WriteAllAt(file.fd, record, end)) {
     const int code = DosErrorFromErrno(errno, true);
     // A disk that filled up mid-way must not leave half a record behind:
@@ -555,8 +545,8 @@ RecordFile::~RecordFile() {
 
 int RecordFileClose(RecordFile& file) {
   if (file.fd < 0) return kDosOk;
-  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk : kDosWriteError;
-  if (close(file.fd) != 0 && result == kDosOk) result = kDosWriteError;
+  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk : NoteFileError(errno, kDosWriteError, true);
+  if (close(file.fd) != 0 && result == kDosOk) result = NoteFileError(errno, kDosWriteError, true);
   file.fd = -1;
   return result;
 }
