@@ -68,6 +68,8 @@ struct StartOptions {
   CharsetChoice charset = CharsetChoice::kCp437;
   // How the caller's details came, for the log's start line.
   std::string startedBy;
+  // The character set the caller gets and why, for the same line.
+  std::string charsetChosen;
 };
 
 StartOptions Options;
@@ -177,14 +179,32 @@ void ChooseCharset() {
   if (!DoorRemote()) return;
   switch (Options.charset) {
     case CharsetChoice::kCp437:
+      Options.charsetChosen = "charset cp437";
       return;
     case CharsetChoice::kUtf8:
+      Options.charsetChosen = "charset utf8";
       ComUseCharset(LineCharset::kUtf8);
       return;
     case CharsetChoice::kAuto:
-      ComUseCharset(Utf8Detect() ? LineCharset::kUtf8 : LineCharset::kCp437);
+      if (Utf8Detect()) {
+        Options.charsetChosen = "charset utf8 (auto: the terminal showed a UTF-8 character as one)";
+        ComUseCharset(LineCharset::kUtf8);
+      } else {
+        Options.charsetChosen = "charset cp437 (auto: no UTF-8 answer from the terminal)";
+        ComUseCharset(LineCharset::kCp437);
+      }
       return;
   }
+}
+
+// The caller's line, for the log's start line.
+std::string LineInUse(int32_t speed) {
+  if (!DoorRemote()) return "the local console";
+  if (ComUsesStdio()) return "line stdio";
+  if (ComUsesHandle())
+    return std::string(CallerInfo.CommType == kDoor32Telnet ? "line socket" : "line terminal") +
+           " on descriptor " + std::to_string(CallerInfo.CommHandle);
+  return "line " + ComDeviceName(CallerInfo.ComPort) + " at " + std::to_string(speed) + " bps";
 }
 
 std::string Parameter(size_t n) {
@@ -337,7 +357,9 @@ void DoorStartUp() {
   int32_t speed = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : CallerInfo.BaudRate;
   ComSetParams(speed, 8, 0, 1);
   ChooseCharset();
-  DoorLogStart(Options.startedBy);
+  std::string start = Options.startedBy + ", " + LineInUse(speed);
+  if (!Options.charsetChosen.empty()) start += ", " + Options.charsetChosen;
+  DoorLogStart(start);
   TakeStartTime();
   platform::ConsoleSetTextAttr(0x07);
   platform::ConsoleWindow(1, 1, 80, 25);

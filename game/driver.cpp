@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "records/bulletins.h"
 #include "records/data_files.h"
+#include "records/money.h"
 #include "records/call_end.h"
 #include "records/store.h"
 #include "utility/strings.h"
@@ -116,10 +117,25 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
+// The log's line of the call's result, as its end saves it.
+void LogCallSaved(int16_t playsLeft) {
+  std::string line = "result: cash " + ShownMoney(GameState.CashAtSignOn) + " -> " +
+                     ShownMoney(GameState.Cash) + ", " + std::to_string(GameState.HandsPlayed) +
+                     (GameState.HandsPlayed == 1 ? " hand" : " hands");
+  if (GameState.BestPayoff > 0)
+    line += ", best " + TrimText(GameState.BestHandName, false) + " (" +
+            ShownMoney(GameState.BestPayoff) + ")";
+  line += ", " + std::to_string(playsLeft) + (playsLeft == 1 ? " play left" : " plays left");
+  if (GameState.WagerOnTable > 0)
+    line += ", a wager of " + ShownMoney(GameState.WagerOnTable) + " lost";
+  DoorLogEvent(line);
+}
+
 // The call's three updates with the plays left as given, in one step under
 // the files' lock, so that another node ending its call at the same moment
 // waits once: the caller's record, the top ten, the high score (returned).
 HighScore SaveTheCall(int16_t playsLeft) {
+  LogCallSaved(playsLeft);
   const store::Transaction transaction;
   SavePlayerRecord(SignOnState, GameState.Cash, playsLeft);
   UpdateTopTen();
@@ -154,6 +170,7 @@ void ProgramMain() {
   RequireAnsiTerminal();
   DoorClearScreen();
   SignOn();
+  GameState.CashAtSignOn = GameState.Cash;
   GameState.Phase = CallPhase::kSignedOn;
   GameState.NextExitProcedure = platform::ExitProc;
   platform::ExitProc = SaveAtExit;
@@ -211,6 +228,7 @@ bool PlayTurn() {
   ShowCash();
   if (!TakeWager()) return false;
   DebitCash(GameState.Wager);
+  GameState.WagerOnTable = GameState.Wager;
   GameState.TurnsLeft = static_cast<int16_t>(GameState.TurnsLeft - 1);
   ShowTurnsLeft();
   DealHand();
@@ -218,6 +236,12 @@ bool PlayTurn() {
   SelectHoldsAndDraw();
   EvaluateHand();
   PayTurn();
+  GameState.WagerOnTable = 0;
+  ++GameState.HandsPlayed;
+  if (GameState.Payoff > GameState.BestPayoff) {
+    GameState.BestPayoff = GameState.Payoff;
+    GameState.BestHandName = GameState.HandName;
+  }
   ShowResult();
   PressEnter();
   ResetHoldMarkers();

@@ -382,7 +382,10 @@ TEST(BbsOptions, NodesSharingTheLogNeitherMixNorLoseLines) {
   std::multiset<std::string> events;
   for (const std::string& line : lines) {
     EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
-    events.insert(line.substr(20));
+    std::string event = line.substr(20);
+    // The start line goes on with the line in use.
+    if (const size_t more = event.find(" read, "); more != std::string::npos) event.resize(more + 5);
+    events.insert(event);
   }
   for (int node = 1; node <= kNodes; ++node) {
     const std::string who = "node " + std::to_string(node) + " JOHN SMITH: ";
