@@ -70,7 +70,8 @@ void Complain(const std::string& text) { platform::WarnLine("pokerutil: " + text
 // it ends the menu; the code is named since there is no error screen here.
 void CommandExitProcedure() {
   platform::ExitProc = Command().previousExitProc;
-  if (platform::ExitCode != 0 && !Command().explained)
+  // A run-time error says itself, with the file, when the program ends.
+  if (platform::ExitCode != 0 && !Command().explained && platform::RunErrorText().empty())
     Complain("a file operation failed (DOS error code " + std::to_string(platform::ExitCode) +
              ").");
 }

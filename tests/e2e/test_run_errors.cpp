@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/probe.h"
+#include "tests/e2e/run_program.h"
 #include "tests/e2e/whole_call.h"
 
 namespace {
@@ -100,6 +101,20 @@ TEST(RunErrors, FileErrorsAreSaidOnStandardError) {
     EXPECT_NE(install.Read("door.log").find(": end, " + said), std::string::npos)
         << install.Read("door.log");
   }
+}
+
+// pokerutil's commands say a run-time error once, with its file.
+TEST(RunErrors, PokerutilSaysWhichFileFailed) {
+  Install install;
+  install.Write("poker.dat", kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 1, 0}));
+  const Outcome outcome =
+      RunProgram("/bin/sh",
+                 {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", POKERUTIL_PATH, "--remove-player", kPlayer},
+                 install.dir.Path());
+  EXPECT_EQ(outcome.code, 101);
+  EXPECT_EQ(outcome.err,
+            "pokerutil: run-time error 101 (write error): write poker.dat: File too large\n");
+  EXPECT_EQ(install.Read("poker.dat"), kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 1, 0}));
 }
 
 // However few descriptors the door may open, it ends with a code the
