@@ -46,7 +46,7 @@ std::string MessagePath() { return UpperText(DoorConfig.DropFilePath); }
 }
 
 [[noreturn]] void CannotOpen(const DropFile& file) {
-  StartUpError("ERROR opening file:  " + MessagePath() + file.FileName + "!");
+  StartUpFileError("ERROR opening file:  " + MessagePath() + file.FileName + "!");
 }
 
 [[noreturn]] void CannotRead(const DropFile& file) {

@@ -345,11 +345,14 @@ void DoorStartUp() {
       CallerInfo.BaudRate = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : kStdioSpeed;
     ComOpen(1);
   } else {
+    // A device that cannot be opened is said with its reason.
+    const platform::FileOperation operation("open", ComDeviceName(CallerInfo.ComPort));
     ComOpen(CallerInfo.ComPort);
   }
   if (CallerInfo.BaudRate != 0 && !ComIsOpen()) {
     if (CallerInfo.ComPort >= 1 && CallerInfo.ComPort <= 4)
-      StartUpError("ERROR: Unable to open serial port '" + ComDeviceName(CallerInfo.ComPort) + "'!");
+      StartUpFileError("ERROR: Unable to open serial port '" + ComDeviceName(CallerInfo.ComPort) +
+                       "'!");
     // A drop file naming no port but a speed: there is no line to talk to,
     // so the door runs as a local one.
     CallerInfo.BaudRate = 0;

@@ -103,6 +103,24 @@ TEST(RunErrors, FileErrorsAreSaidOnStandardError) {
   }
 }
 
+// A start-up error about a file says why the file could not be opened.
+TEST(RunErrors, AStartUpErrorGivesTheReason) {
+  Install install;
+  const std::string device = install.dir.File("no-such-tty");
+  harness::Options options;
+  options.program = POKERDOOR_PATH;
+  options.args = {"Poker.cfg", "--port=" + device};
+  options.workdir = install.dir.Path();
+  options.stdio = harness::Stdio::kLinePipes;
+  harness::Process door(options);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_NE(door.ErrorOutput().find("ERROR: Unable to open serial port '" + device +
+                                    "'!\n\xE2\x96\xA0 open " + device +
+                                    ": No such file or directory\n"),
+            std::string::npos)
+      << door.ErrorOutput();
+}
+
 // pokerutil's commands say a run-time error once, with its file.
 TEST(RunErrors, PokerutilSaysWhichFileFailed) {
   Install install;
