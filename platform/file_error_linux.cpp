@@ -18,6 +18,8 @@ struct FileErrorNote {
   int code = 0;
 };
 
+// The file operations under way (the innermost first, each naming the one
+// around it) and the last failure noted.
 struct FileErrorState {
   FileOperation* current = nullptr;
   FileErrorNote last;
@@ -33,10 +35,14 @@ struct DosErrorText {
   const char* name;
 };
 
+// What each DOS-style code means, as run-time errors name it.
 constexpr DosErrorText kDosErrorNames[] = {
-    {kDosFileNotFound, "file not found"},    {kDosPathNotFound, "path not found"},
-    {kDosTooManyOpenFiles, "too many open files"}, {kDosAccessDenied, "access denied"},
-    {kDosReadError, "read error"},           {kDosWriteError, "write error"},
+    {kDosFileNotFound, "file not found"},
+    {kDosPathNotFound, "path not found"},
+    {kDosTooManyOpenFiles, "too many open files"},
+    {kDosAccessDenied, "access denied"},
+    {kDosReadError, "read error"},
+    {kDosWriteError, "write error"},
     {kDosInvalidNumber, "invalid numeric format"},
 };
 

@@ -276,7 +276,8 @@ bool KeepOwner(int fd, const struct stat& old) {
 int WriteToSocket(const std::string& path, const std::string& contents) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return NoteFileError(ENAMETOOLONG, kDosPathNotFound);
+  if (path.size() >= sizeof address.sun_path)
+    return NoteFileError(ENAMETOOLONG, kDosPathNotFound);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   for (int type : {SOCK_STREAM, SOCK_DGRAM, SOCK_SEQPACKET}) {
     UniqueFd fd(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
@@ -330,12 +331,14 @@ int ReplaceRegularFile(const std::string& target, const struct stat* old,
   UniqueFd dir(open(directory.empty() ? "." : directory.c_str(),
                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // No directory to make the file in: DOS called that "path not found".
-  if (!dir) return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(errno, true);
+  if (!dir)
+    return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(errno, true);
   RemoveStaleTemporaries(directory, name);
 
   TemporaryFile temporary;
   if (!MakeTemporary(dir.Get(), name, temporary))
-    return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(errno, true);
+    return errno == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound)
+                           : DosErrorFromErrno(errno, true);
   const int fd = temporary.fd.Get();
   // The owner first: a change of owner may clear mode bits.
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
@@ -545,7 +548,8 @@ RecordFile::~RecordFile() {
 
 int RecordFileClose(RecordFile& file) {
   if (file.fd < 0) return kDosOk;
-  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk : NoteFileError(errno, kDosWriteError, true);
+  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
+                                                      : NoteFileError(errno, kDosWriteError, true);
   if (close(file.fd) != 0 && result == kDosOk) result = NoteFileError(errno, kDosWriteError, true);
   file.fd = -1;
   return result;

@@ -392,7 +392,8 @@ TEST(BbsOptions, NodesSharingTheLogNeitherMixNorLoseLines) {
     EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
     std::string event = line.substr(20);
     // The start line goes on with the line in use.
-    if (const size_t more = event.find(" read, "); more != std::string::npos) event.resize(more + 5);
+    if (const size_t more = event.find(" read, "); more != std::string::npos)
+      event.resize(more + 5);
     events.insert(event);
   }
   for (int node = 1; node <= kNodes; ++node) {

@@ -91,7 +91,8 @@ TEST(RunErrors, FileErrorsAreSaidOnStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Install install;
-    const std::string said = std::regex_replace(c.said, std::regex("BULLETIN"), install.AnsiBulletin());
+    const std::string said =
+        std::regex_replace(c.said, std::regex("BULLETIN"), install.AnsiBulletin());
     if (c.directory != nullptr) std::filesystem::create_directory(install.dir.File(c.directory));
     Call call(install, kWednesday, WithLog(install, c.shellFirst));
     EXPECT_FALSE(PlayAsFarAsTheDoorGoes(call));
@@ -127,7 +128,8 @@ TEST(RunErrors, PokerutilSaysWhichFileFailed) {
   install.Write("poker.dat", kSentinel + RecordBytes({kPlayer, "01/07/26", 1000, 1, 0}));
   const Outcome outcome =
       RunProgram("/bin/sh",
-                 {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", POKERUTIL_PATH, "--remove-player", kPlayer},
+                 {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", POKERUTIL_PATH, "--remove-player",
+                  kPlayer},
                  install.dir.Path());
   EXPECT_EQ(outcome.code, 101);
   EXPECT_EQ(outcome.err,
