@@ -5,28 +5,15 @@
 #include "door/caller_info.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/process.h"
 
 namespace {
 
-// What the DOS-style codes of a failed file operation mean.
-struct FileErrorName {
-  int Code;
-  const char* Name;
-};
-
-constexpr FileErrorName kFileErrors[] = {
-    {2, "file not found"},   {3, "path not found"}, {4, "too many open files"},
-    {5, "access denied"},    {100, "read error"},   {101, "write error"},
-    {106, "invalid numeric format"},
-};
-
-// An end with another code than 0: a failed file operation's, or the
-// operator's break (255).
+// An end with another code than 0: a run-time error's, with the file that
+// failed and why, or the operator's break (255).
 std::string ExitCodeText(int code) {
-  for (const FileErrorName& error : kFileErrors)
-    if (error.Code == code)
-      return "file error " + std::to_string(code) + " (" + error.Name + ")";
-  return "exit code " + std::to_string(code);
+  const std::string runError = platform::RunErrorText();
+  return runError.empty() ? "exit code " + std::to_string(code) : runError;
 }
 
 int LogNode() { return DoorConfig.Node != 0 ? DoorConfig.Node : CallerInfo.NodeNumber; }

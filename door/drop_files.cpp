@@ -49,7 +49,7 @@ std::string MessagePath() { return DoorConfig.DropFilePath; }
 }
 
 [[noreturn]] void CannotOpen(const DropFile& file) {
-  StartUpError("ERROR opening file:  " + MessagePath() + file.FileName + "!");
+  StartUpFileError("ERROR opening file:  " + MessagePath() + file.FileName + "!");
 }
 
 [[noreturn]] void CannotRead(const DropFile& file) {

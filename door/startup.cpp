@@ -16,6 +16,7 @@
 #include "door/status.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
@@ -79,6 +80,8 @@ struct StartOptions {
   CharsetChoice charset = CharsetChoice::kCp437;
   // How the caller's details came, for the log's start line.
   std::string startedBy;
+  // The character set the caller gets and why, for the same line.
+  std::string charsetChosen;
 };
 
 StartOptions Options;
@@ -147,8 +150,11 @@ void ReadOutputOptions() {
     const std::string path = argument.substr(6);
     // A log that cannot be written costs the caller nothing: the call goes
     // on, and the sysop is told on standard error.
-    if (path.empty() || !DoorLogOpen(path))
-      platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened.");
+    if (path.empty() || !DoorLogOpen(path)) {
+      const std::string reason = path.empty() ? "" : platform::FileErrorReason();
+      platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened" +
+                               (reason.empty() ? "" : " (" + reason + ")") + ".");
+    }
   }
 }
 
@@ -186,14 +192,32 @@ void ChooseCharset() {
   if (!DoorRemote()) return;
   switch (Options.charset) {
     case CharsetChoice::kCp437:
+      Options.charsetChosen = "charset cp437";
       return;
     case CharsetChoice::kUtf8:
+      Options.charsetChosen = "charset utf8";
       ComUseCharset(LineCharset::kUtf8);
       return;
     case CharsetChoice::kAuto:
-      ComUseCharset(Utf8Detect() ? LineCharset::kUtf8 : LineCharset::kCp437);
+      if (Utf8Detect()) {
+        Options.charsetChosen = "charset utf8 (auto: the terminal showed a UTF-8 character as one)";
+        ComUseCharset(LineCharset::kUtf8);
+      } else {
+        Options.charsetChosen = "charset cp437 (auto: no UTF-8 answer from the terminal)";
+        ComUseCharset(LineCharset::kCp437);
+      }
       return;
   }
+}
+
+// The caller's line, for the log's start line.
+std::string LineInUse(int32_t speed) {
+  if (!DoorRemote()) return "the local console";
+  if (ComUsesStdio()) return "line stdio";
+  if (ComUsesHandle())
+    return std::string(CallerInfo.CommType == kDoor32Telnet ? "line socket" : "line terminal") +
+           " on descriptor " + std::to_string(CallerInfo.CommHandle);
+  return "line " + ComDeviceName(CallerInfo.ComPort) + " at " + std::to_string(speed) + " bps";
 }
 
 std::string Parameter(size_t n) {
@@ -292,7 +316,7 @@ void ReadDoorConfig() {
   const std::string name = Parameter(1);
   std::string contents;
   if (name.empty() || platform::ReadWholeFile(name, contents) != platform::kDosOk)
-    StartUpError("ERROR: Unable to open file '" + name + "'!");
+    StartUpFileError("ERROR: Unable to open file '" + name + "'!");
   if (!ParseDoorConfig(contents, DoorConfig))
     StartUpError("Error in configuration file '" + name + "'!");
 
@@ -334,11 +358,14 @@ void DoorStartUp() {
       CallerInfo.BaudRate = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : kStdioSpeed;
     ComOpen(1);
   } else {
+    // A device that cannot be opened is said with its reason.
+    const platform::FileOperation operation("open", ComDeviceName(CallerInfo.ComPort));
     ComOpen(CallerInfo.ComPort);
   }
   if (CallerInfo.BaudRate != 0 && !ComIsOpen()) {
     if (CallerInfo.ComPort >= 1 && CallerInfo.ComPort <= 4)
-      StartUpError("ERROR: Unable to open serial port '" + ComDeviceName(CallerInfo.ComPort) + "'!");
+      StartUpFileError("ERROR: Unable to open serial port '" + ComDeviceName(CallerInfo.ComPort) +
+                       "'!");
     // A drop file naming no port but a speed: there is no line to talk to,
     // so the door runs as a local one.
     CallerInfo.BaudRate = 0;
@@ -346,7 +373,9 @@ void DoorStartUp() {
   int32_t speed = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : CallerInfo.BaudRate;
   ComSetParams(speed, 8, 0, 1);
   ChooseCharset();
-  DoorLogStart(Options.startedBy);
+  std::string start = Options.startedBy + ", " + LineInUse(speed);
+  if (!Options.charsetChosen.empty()) start += ", " + Options.charsetChosen;
+  DoorLogStart(start);
   TakeStartTime();
   platform::ConsoleSetTextAttr(0x07);
   platform::ConsoleWindow(1, 1, 80, 25);
@@ -374,5 +403,15 @@ void StartUpMessage(const std::string& text) {
   DoorLogEvent(text);
   platform::ConsoleWrite("\x07\x07");
   StartUpMessage(text);
+  platform::Halt(0);
+}
+
+[[noreturn]] void StartUpFileError(const std::string& text) {
+  const std::string reason = platform::FileErrorText();
+  if (reason.empty()) StartUpError(text);
+  DoorLogEvent(text + " " + reason);
+  platform::ConsoleWrite("\x07\x07");
+  StartUpMessage(text);
+  StartUpMessage(reason);
   platform::Halt(0);
 }

@@ -18,3 +18,6 @@ void DoorExitProcedure();
 void StartUpMessage(const std::string& text);
 // A start-up error: two BELs, the message; the program ends with code 0.
 [[noreturn]] void StartUpError(const std::string& text);
+// The same for a file that could not be read, with the reason on a line of
+// its own ("read Poker.cfg: Too many open files").
+[[noreturn]] void StartUpFileError(const std::string& text);

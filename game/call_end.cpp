@@ -10,8 +10,10 @@
 #include "game/screen_helpers.h"
 #include "platform/process.h"
 #include "records/call_end.h"
+#include "records/money.h"
 #include "records/player.h"
 #include "records/top_hand.h"
+#include "utility/strings.h"
 
 void SavePlayer() {
   GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
@@ -27,11 +29,26 @@ std::string TopTenName() {
   return SameName(recorded, key) ? recorded : key;
 }
 
+// The log's line of the call's result, as its end saves it.
+void LogCallSaved(int16_t playsLeft) {
+  std::string line = "result: cash " + ShownMoney(GameState.CashAtSignOn) + " -> " +
+                     ShownMoney(GameState.Cash) + ", " + std::to_string(GameState.HandsPlayed) +
+                     (GameState.HandsPlayed == 1 ? " hand" : " hands");
+  if (GameState.BestPayoff > 0)
+    line += ", best " + TrimText(GameState.BestHandName, false) + " (" +
+            ShownMoney(GameState.BestPayoff) + ")";
+  line += ", " + std::to_string(playsLeft) + (playsLeft == 1 ? " play left" : " plays left");
+  if (GameState.WagerOnTable > 0)
+    line += ", a wager of " + ShownMoney(GameState.WagerOnTable) + " lost";
+  DoorLogEvent(line);
+}
+
 }  // namespace
 
 void UpdateTopTen() { RecordTopTen(SignOnState, TopTenName(), GameState.Cash); }
 
 HighScore SaveTheCall(int16_t playsLeft) {
+  LogCallSaved(playsLeft);
   CallResult result;
   result.SignOn = SignOnState;
   result.Cash = GameState.Cash;

@@ -147,6 +147,7 @@ void ProgramMain() {
   RequireAnsiTerminal();
   DoorClearScreen();
   SignOn();
+  GameState.CashAtSignOn = GameState.Cash;
   GameState.Phase = CallPhase::kSignedOn;
   GameState.NextExitProcedure = platform::ExitProc;
   platform::ExitProc = SaveAtExit;
@@ -205,6 +206,7 @@ bool PlayTurn() {
   ShowCash();
   if (!TakeWager()) return false;
   DebitCash(GameState.Wager);
+  GameState.WagerOnTable = GameState.Wager;
   GameState.TurnsLeft = static_cast<int16_t>(GameState.TurnsLeft - 1);
   ShowTurnsLeft();
   DealHand();
@@ -212,6 +214,12 @@ bool PlayTurn() {
   SelectHoldsAndDraw();
   EvaluateHand();
   PayTurn();
+  GameState.WagerOnTable = 0;
+  ++GameState.HandsPlayed;
+  if (GameState.Payoff > GameState.BestPayoff) {
+    GameState.BestPayoff = GameState.Payoff;
+    GameState.BestHandName = GameState.HandName;
+  }
   ShowResult();
   PressEnter();
   ResetHoldMarkers();

@@ -33,6 +33,13 @@ struct GameStateRecord {
   Money Cash = 0;
   Money Wager = 0;
   Money Payoff = 0;
+  // For the log's line of the call's end: the cash at sign-on, the hands
+  // played, the best of them, and the wager of a hand not yet paid.
+  Money CashAtSignOn = 0;
+  int HandsPlayed = 0;
+  Money BestPayoff = 0;
+  std::string BestHandName;
+  Money WagerOnTable = 0;
   int16_t TurnsLeft = 0;
   int16_t TurnsPerRound = 0;
   int16_t RoundsToday = 0;

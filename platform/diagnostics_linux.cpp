@@ -10,6 +10,8 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/file_error.h"
+#include "platform/files.h"
 #include "platform/unique_fd.h"
 #include "platform/write_all.h"
 
@@ -83,7 +85,9 @@ void StandardErrorLine(const std::string& text) {
 }
 
 bool LogOpen(const std::string& path) {
+  const FileOperation operation("open", path);
   diagnostics.log = UniqueFd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!diagnostics.log) DosErrorFromErrno(errno, true);
   return static_cast<bool>(diagnostics.log);
 }
 

@@ -21,6 +21,9 @@ enum DosError : int {
   kDosInvalidNumber = 106,
 };
 
+// The code of a system error number (one not listed is a read or a write
+// error); the failure is noted with the file operation under way
+// (platform/file_error.h).
 int DosErrorFromErrno(int error, bool writing);
 
 // The existing file whose name matches the last part of path whatever its

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/unique_fd.h"
 #include "platform/write_all.h"
@@ -50,28 +51,6 @@ void SplitPath(const std::string& path, std::string& directory,
 
 }  // namespace
 
-int DosErrorFromErrno(int error, bool writing) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return kDosAccessDenied;
-    default:
-      return writing ? kDosWriteError : kDosReadError;
-  }
-}
-
 std::string ResolveFileName(const std::string& path) {
   if (path.empty() || IsRegularFile(path)) return path;
   std::string directory, name;
@@ -96,6 +75,7 @@ bool FileExists(const std::string& path) {
 }
 
 int ReadWholeFile(const std::string& path, std::string& contents) {
+  const FileOperation operation("read", path);
   contents.clear();
   std::string actual = ResolveFileName(path);
   int fd = open(actual.c_str(), O_RDONLY | O_CLOEXEC);
@@ -103,17 +83,18 @@ int ReadWholeFile(const std::string& path, std::string& contents) {
   struct stat info{};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return NoteFileError(EISDIR, kDosAccessDenied);
   }
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int code = DosErrorFromErrno(errno, false);
+      const int error = errno;
+      const int code = DosErrorFromErrno(error, false);
       close(fd);
       contents.clear();
-      return code == kDosAccessDenied ? code : kDosReadError;
+      return code == kDosAccessDenied ? code : NoteFileError(error, kDosReadError);
     }
     if (n == 0) break;
     contents.append(buffer, static_cast<size_t>(n));
@@ -137,7 +118,7 @@ constexpr size_t kTemporarySuffix = 6;
 // A directory of the path that does not exist: DOS called that "path not
 // found".
 int PathError(int error) {
-  return error == ENOENT ? kDosPathNotFound : DosErrorFromErrno(error, true);
+  return error == ENOENT ? NoteFileError(ENOENT, kDosPathNotFound) : DosErrorFromErrno(error, true);
 }
 
 // A link that another user may have planted is one in a directory that
@@ -182,7 +163,8 @@ bool OnProc(int fd) {
 // A name that cannot be looked up: one missing on the way is "path not
 // found" as on DOS, any other failure a read error.
 int LookUpError(int error) {
-  return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(error, false);
+  return error == ENOENT || error == ENOTDIR ? NoteFileError(error, kDosPathNotFound)
+                                             : DosErrorFromErrno(error, false);
 }
 
 // The link `entry` (in the directory `at`) may be followed; `shown` names it.
@@ -260,7 +242,7 @@ int FindTarget(const std::string& path, FileTarget& target) {
   std::string directory;
   SplitPath(target.placePath, directory, target.placeName);
   // A path that ends in a slash names a directory.
-  if (target.placeName.empty()) return kDosAccessDenied;
+  if (target.placeName.empty()) return NoteFileError(EISDIR, kDosAccessDenied);
 
   target.file.Reset(open(target.placePath.c_str(), O_PATH | O_CLOEXEC));
   // A link the kernel refused is followed still, to say which one it is.
@@ -305,7 +287,7 @@ int FindTarget(const std::string& path, FileTarget& target) {
             OpenDirectoryChecked(target.dir.Get(), toDirectory, shownDirectory, links, next);
         error != kDosOk)
       return error;
-    if (toName.empty()) return kDosAccessDenied;
+    if (toName.empty()) return NoteFileError(EISDIR, kDosAccessDenied);
     shown = !to.empty() && to[0] == '/' ? to : shownDirectory + to;
     target.dir = std::move(next);
     target.name = toName;
@@ -477,7 +459,8 @@ bool KeepOwner(int fd, const struct stat& old) {
 int WriteToSocket(const std::string& path, const std::string& contents) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return kDosPathNotFound;
+  if (path.size() >= sizeof address.sun_path)
+    return NoteFileError(ENAMETOOLONG, kDosPathNotFound);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   for (int type : {SOCK_STREAM, SOCK_DGRAM, SOCK_SEQPACKET}) {
     UniqueFd fd(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
@@ -566,10 +549,11 @@ int ReplaceRegularFile(int at, const std::string& name, const struct stat* old,
 }  // namespace
 
 int ReplaceFile(const std::string& path, const std::string& contents) {
+  const FileOperation operation("write", path);
   FileTarget target;
   if (const int error = FindTarget(path, target); error != kDosOk) return error;
   if (target.exists && !S_ISREG(target.info.st_mode)) {
-    if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+    if (S_ISDIR(target.info.st_mode)) return NoteFileError(EISDIR, kDosAccessDenied);
     return WriteInPlace(target, contents);
   }
   // A link keeps pointing at the file: the file it leads to is replaced.
@@ -609,31 +593,34 @@ int CopyFileTo(const FileTarget& from, int at, const std::string& name) {
 }  // namespace
 
 int DeleteFile(const std::string& path) {
+  const FileOperation operation("delete", path);
   const std::string actual = ResolveFileName(path);
   struct stat info{};
-  if (stat(actual.c_str(), &info) == 0 && ReadOnly(info)) return kDosAccessDenied;
+  if (stat(actual.c_str(), &info) == 0 && ReadOnly(info)) return NoteFileError(EACCES, kDosAccessDenied);
   if (unlink(actual.c_str()) != 0) return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
 int DeleteFileThroughLinks(const std::string& path) {
+  const FileOperation operation("delete", path);
   FileTarget target;
   if (const int error = FindTarget(path, target); error != kDosOk) return error;
-  if (!target.exists) return kDosFileNotFound;
+  if (!target.exists) return NoteFileError(ENOENT, kDosFileNotFound);
   // A device, pipe or socket is never replaced, and never deleted either.
-  if (S_ISDIR(target.info.st_mode)) return kDosAccessDenied;
+  if (S_ISDIR(target.info.st_mode)) return NoteFileError(EISDIR, kDosAccessDenied);
   if (!S_ISREG(target.info.st_mode)) return kDosOk;
-  if (ReadOnly(target.info)) return kDosAccessDenied;
+  if (ReadOnly(target.info)) return NoteFileError(EACCES, kDosAccessDenied);
   if (unlinkat(target.dir.Get(), target.name.c_str(), 0) != 0)
     return DosErrorFromErrno(errno, true);
   return kDosOk;
 }
 
 int SetAsideFile(const std::string& path, const std::string& suffix) {
+  const FileOperation operation("set aside", path);
   FileTarget target;
   if (const int error = FindTarget(path, target); error != kDosOk) return error;
-  if (!target.exists) return kDosFileNotFound;
-  if (!S_ISREG(target.info.st_mode)) return kDosAccessDenied;
+  if (!target.exists) return NoteFileError(ENOENT, kDosFileNotFound);
+  if (!S_ISREG(target.info.st_mode)) return NoteFileError(0, kDosAccessDenied);
   // Beside the name the path gives, a link's too: that is the name the
   // caller reports.
   const std::string aside = target.placeName + suffix;
@@ -656,6 +643,7 @@ void RemoveStaleTemporaryFiles(const std::string& directory) {
 }
 
 int SetArchiveOnly(const std::string& path) {
+  const FileOperation operation("change the mode of", path);
   std::string actual = ResolveFileName(path);
   struct stat info{};
   if (stat(actual.c_str(), &info) != 0) return DosErrorFromErrno(errno, true);
@@ -671,6 +659,7 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const std::string& path) {
+  const FileOperation operation("enter", path);
   if (chdir(path.c_str()) != 0) return DosErrorFromErrno(errno, false);
   return kDosOk;
 }
@@ -758,18 +747,19 @@ std::string JournalOf(const std::string& path) { return ResolveFileName(path) + 
 int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
   // Found as a replace finds its file, so that a link another user planted
   // is refused here too.
+  const FileOperation operation("open", path);
   FileTarget target;
   if (const int error = FindTarget(path, target); error != kDosOk) return error;
-  if (!target.exists) return kDosFileNotFound;
+  if (!target.exists) return NoteFileError(ENOENT, kDosFileNotFound);
   // A pipe or socket behind a /proc link holds no records.
-  if (target.unnamed) return kDosAccessDenied;
+  if (target.unnamed) return NoteFileError(0, kDosAccessDenied);
   const std::string actual = target.placePath;
   int fd = openat(target.dir.Get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, false);
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return NoteFileError(EISDIR, kDosAccessDenied);
   }
   file.fd = fd;
   file.recordSize = recordSize;
@@ -778,21 +768,21 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize)
 }
 int RecordFileCount(RecordFile& file, int64_t& count) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosReadError);
   count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(file.recordSize);
   return kDosOk;
 }
 
 int RecordFileReadAll(RecordFile& file, std::string& contents) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosReadError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosReadError);
   contents.resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < contents.size()) {
     ssize_t n = pread(file.fd, contents.data() + done, contents.size() - done,
                       static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kDosReadError;
+    if (n < 0) return NoteFileError(errno, kDosReadError);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -839,6 +829,7 @@ int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record) 
 int RecordFileRecover(const std::string& path, JournalFound& found) {
   found = JournalFound::kNone;
   const std::string journal = JournalOf(path);
+  const FileOperation operation("read", journal);
   std::string bytes;
   {
     UniqueFd fd(open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -847,7 +838,7 @@ int RecordFileRecover(const std::string& path, JournalFound& found) {
     for (;;) {
       const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return kDosReadError;
+      if (n < 0) return NoteFileError(errno, kDosReadError);
       if (n == 0) break;
       bytes.append(buffer, static_cast<size_t>(n));
       // Bigger than any journal: not one of ours to replay.
@@ -876,6 +867,7 @@ int RecordFileRecover(const std::string& path, JournalFound& found) {
 }
 
 int RecordFileDropJournal(const std::string& path) {
+  const FileOperation operation("delete", JournalOf(path));
   if (unlink(JournalOf(path).c_str()) != 0 && errno != ENOENT)
     return DosErrorFromErrno(errno, true);
   return kDosOk;
@@ -940,13 +932,13 @@ std::string FileVersionStamp(const std::string& path) {
 
 int RecordFileAppend(RecordFile& file, const std::string& record) {
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return kDosWriteError;
+  if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosWriteError, true);
   // A partial last record is written over: the new record starts on a
   // record boundary.
   const off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
   std::string tail(static_cast<size_t>(info.st_size - end), '\0');
   if (!tail.empty() && pread(file.fd, tail.data(), tail.size(), end) != static_cast<ssize_t>(tail.size()))
-    return kDosReadError;
+    return NoteFileError(errno, kDosReadError);
   if (!WriteAllAt(file.fd, record, end)) {
     const int code = DosErrorFromErrno(errno, true);
     // A disk that filled up mid-way must not leave half a record behind:
@@ -967,8 +959,9 @@ RecordFile::~RecordFile() {
 
 int RecordFileClose(RecordFile& file) {
   if (file.fd < 0) return kDosOk;
-  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk : kDosWriteError;
-  if (close(file.fd) != 0 && result == kDosOk) result = kDosWriteError;
+  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
+                                                      : NoteFileError(errno, kDosWriteError, true);
+  if (close(file.fd) != 0 && result == kDosOk) result = NoteFileError(errno, kDosWriteError, true);
   file.fd = -1;
   return result;
 }

@@ -16,8 +16,14 @@ extern int ExitCode;
 
 [[noreturn]] void Halt(int code);
 // Ends the program with a run-time error's code. No code location exists on
-// this platform, so there is no error address to keep.
+// this platform, so there is no error address to keep. The error is said
+// on standard error when the program ends, with the file that failed and
+// why when a file operation gave the code: "pokerdoor: run-time error 101
+// (write error): write TopTen.dat: No space left on device".
 [[noreturn]] void RunError(int code);
+// The first run-time error's text as said there, without the program's
+// name; "" when none came.
+std::string RunErrorText();
 
 // SIGHUP, SIGTERM, SIGINT (and SIGQUIT) are noted and wake the waits;
 // SIGPIPE and SIGXFSZ are ignored; fatal signals restore the terminal and end the

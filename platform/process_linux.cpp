@@ -9,6 +9,8 @@
 #include <climits>
 #include <type_traits>
 
+#include "platform/diagnostics.h"
+#include "platform/file_error.h"
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -39,6 +41,13 @@ struct ProcessState {
 static_assert(std::is_trivially_destructible_v<ProcessState>);
 
 ProcessState process;
+
+// The first run-time error's text, said on standard error once the
+// terminals are given back, so that it stays on the screen.
+std::string& RunErrorNote() {
+  static std::string text;
+  return text;
+}
 
 // Ignores the keyboard's signals while it lives, as system() does while its
 // command runs, and puts their handlers back when it goes.
@@ -73,6 +82,10 @@ void RestoreTerminals() {
   // What the program wrote last is shown before the terminal is given back.
   TerminalPresent();
   RestoreTerminals();
+  if (!RunErrorNote().empty()) {
+    const std::string program = ProgramPath();
+    StandardErrorLine(program.substr(program.rfind('/') + 1) + ": " + RunErrorNote());
+  }
   fflush(nullptr);
   _exit(ExitCode & 0xFF);
 }
@@ -111,7 +124,18 @@ void OnFatalSignal(int signo) {
   EndProcess();
 }
 
-[[noreturn]] void RunError(int code) { Halt(code); }
+[[noreturn]] void RunError(int code) {
+  if (RunErrorNote().empty()) {
+    const std::string name = DosErrorName(code);
+    std::string text = "run-time error " + std::to_string(code);
+    if (!name.empty()) text += " (" + name + ")";
+    const std::string detail = FileErrorText(code);
+    RunErrorNote() = detail.empty() ? text : text + ": " + detail;
+  }
+  Halt(code);
+}
+
+std::string RunErrorText() { return RunErrorNote(); }
 
 void InstallSignalHandlers() {
   if (process.wakePipe[0] < 0 && pipe2(process.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -6,21 +6,46 @@
 #include "records/player.h"
 #include "records/store.h"
 #include "utility/calendar.h"
+#include "utility/strings.h"
 
 namespace {
 
 // Days back from each day of the week (0 Sunday) to the Monday of its week.
 constexpr int16_t kDaysSinceMonday[] = {6, 0, 1, 2, 3, 4, 5};
 
-// A marker that holds no date cannot tell when the last reset was: it
-// counts as this week's, rewritten with `monday`, and nobody's money goes.
-// False for a marker that holds a date.
-bool UnreadableMarkerRewritten(const std::string& line, const std::string& monday) {
-  if (DayNumber(line) >= 0) return false;
-  platform::WarnLine("Talvo Poker: " + std::string(kResetFileName) +
-                     " holds no date; this week's reset counts as done.");
-  store::WriteResetMarker(monday);
-  return true;
+// The month or the day field of a date text (1-based start), as DayNumber
+// reads it.
+int16_t DateField(const std::string& text, size_t start) {
+  return text.size() < start ? 0 : TextToInt(text.substr(start - 1, 2));
+}
+
+// A date of the calendar: a day past its month's end (02/30) is none.
+bool IsRealDate(const std::string& text) {
+  const int32_t day = DayNumber(text);
+  if (day < 0) return false;
+  const std::string date = DateOfDayNumber(day);
+  return DateField(date, 1) == DateField(text, 1) && DateField(date, 4) == DateField(text, 4);
+}
+
+// Whether reset.dat's line can say when the last reset was, against today.
+// A marker that is no date cannot: it counts as this week's, rewritten with
+// `monday`, and nobody's money goes. One after today (the clock was set
+// back, or a date from elsewhere) stays as it is, and nobody is reset until
+// the clock reaches its week: each week of the calendar is reset once.
+bool MarkerTellsLastReset(const std::string& line, const std::string& today,
+                          const std::string& monday) {
+  if (!IsRealDate(line)) {
+    platform::WarnLine("Talvo Poker: " + std::string(kResetFileName) +
+                       " holds no date; this week's reset counts as done.");
+    store::WriteResetMarker(monday);
+    return false;
+  }
+  if (DayNumber(line) <= DayNumber(today)) return true;
+  platform::WarnLine("Talvo Poker: " + std::string(kResetFileName) + " holds " +
+                     line.substr(0, 8) +
+                     ", a day after today; nobody is reset until then (delete the file if "
+                     "that date is wrong).");
+  return false;
 }
 
 }  // namespace
@@ -42,11 +67,11 @@ std::string ResetPlayerRecords(std::string contents, const std::string& lastPlay
 }
 
 bool MondayResetDue(const std::string& today, const std::string& resetLine) {
-  return static_cast<uint16_t>(DayNumber(today) - DayNumber(resetLine)) != 0;
+  return DayNumber(resetLine) < DayNumber(today);
 }
 
 bool MidweekResetDue(const std::string& thisMonday, const std::string& resetLine) {
-  return static_cast<uint16_t>(DayNumber(thisMonday) - DayNumber(resetLine)) >= 7;
+  return DayNumber(thisMonday) - DayNumber(resetLine) >= 7;
 }
 
 std::string MondayOfWeek(const std::string& today, int dayOfWeek) {
@@ -60,7 +85,7 @@ void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& sett
   if (!store::ReadResetMarker(line)) {
     store::WriteResetMarker("");
     store::ReadResetMarker(line);
-  } else if (UnreadableMarkerRewritten(line, today)) {
+  } else if (!MarkerTellsLastReset(line, today, today)) {
     return;
   }
   if (!MondayResetDue(today, line)) return;
@@ -77,7 +102,7 @@ void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord
   signOn.ThisMonday = MondayOfWeek(today, now.dayOfWeek);
   if (std::string line; store::ReadResetMarker(line)) {
     signOn.WeeklyResetDone = false;
-    if (!UnreadableMarkerRewritten(line, signOn.ThisMonday) &&
+    if (MarkerTellsLastReset(line, today, signOn.ThisMonday) &&
         MidweekResetDue(signOn.ThisMonday, line)) {
       signOn.WeeklyResetDone =
           store::CarryOutWeeklyReset(signOn.ThisMonday, today, settings.PlaysPerDay, {});

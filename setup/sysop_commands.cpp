@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/diagnostics.h"
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/data_files.h"
@@ -75,7 +76,8 @@ void Complain(const std::string& text) { platform::WarnLine("pokerutil: " + text
 // it ends the menu; the code is named since there is no error screen here.
 void CommandExitProcedure() {
   platform::ExitProc = Command().previousExitProc;
-  if (platform::ExitCode != 0 && !Command().explained)
+  // A run-time error says itself, with the file, when the program ends.
+  if (platform::ExitCode != 0 && !Command().explained && platform::RunErrorText().empty())
     Complain("a file operation failed (DOS error code " + std::to_string(platform::ExitCode) +
              ").");
 }
@@ -85,14 +87,8 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 std::string Describe(int dosError) {
-  switch (dosError) {
-    case platform::kDosFileNotFound: return "file not found";
-    case platform::kDosPathNotFound: return "path not found";
-    case platform::kDosAccessDenied: return "access denied";
-    case platform::kDosReadError: return "read error";
-    case platform::kDosWriteError: return "write error";
-    default: return "DOS error code " + std::to_string(dosError);
-  }
+  const std::string name = platform::DosErrorName(dosError);
+  return name.empty() ? "DOS error code " + std::to_string(dosError) : name;
 }
 
 // Writes a file of the new door unless one of that name (in any case) is

@@ -307,24 +307,32 @@ TEST(BbsOptions, AutoAsksTheTerminalHowFarAUtf8CharacterMovesTheCursor) {
     const char* name;
     std::string answer;  // "" for none
     std::string heart;
+    std::string chosen;  // the log's start line says so
   };
+  const std::string utf8 = "charset utf8 (auto: the terminal showed a UTF-8 character as one)";
+  const std::string cp437 = "charset cp437 (auto: no UTF-8 answer from the terminal)";
   const Case cases[] = {
-      {"one column", "\x1b[1;2R", "\xE2\x99\xA5"},
-      {"two columns", "\x1b[1;3R", "\x03"},
-      {"with a key typed before the answer", "x\x1b[5;2R", "\xE2\x99\xA5"},
-      {"no answer", "", "\x03"},
+      {"one column", "\x1b[1;2R", "\xE2\x99\xA5", utf8},
+      {"two columns", "\x1b[1;3R", "\x03", cp437},
+      {"with a key typed before the answer", "x\x1b[5;2R", "\xE2\x99\xA5", utf8},
+      {"no answer", "", "\x03", cp437},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.Write("DORINFO1.DEF", Dorinfo("1"));
     dir.Write("p.cfg", Config("RBBS", dir.Path()));
-    Process door(ProbeDoor(dir, {"--charset=auto", "p.cfg"}, "write:\\x03"));
+    Process door(ProbeDoor(dir, {"--charset=auto", "--log=" + dir.File("door.log"), "p.cfg"},
+                           "write:\\x03"));
     ASSERT_TRUE(door.WaitForLineOutput(kUtf8Probe));
     if (!c.answer.empty()) door.SendLine(c.answer);
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(harness::Printable(door.LineOutput()),
               harness::Printable(kUtf8Probe + "\r   \r[started]" + c.heart + e2e::kGrey));
+    std::ifstream file(dir.File("door.log"), std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(log.find("start, DORINFO1.DEF read, line "), std::string::npos) << log;
+    EXPECT_NE(log.find(", " + c.chosen + "\n"), std::string::npos) << log;
   }
 }
 
@@ -417,7 +425,11 @@ TEST(BbsOptions, NodesSharingTheLogNeitherMixNorLoseLines) {
   std::multiset<std::string> events;
   for (const std::string& line : lines) {
     EXPECT_TRUE(std::regex_match(line, kLogLine)) << line;
-    events.insert(line.substr(20));
+    std::string event = line.substr(20);
+    // The start line goes on with the line in use.
+    if (const size_t more = event.find(" read, "); more != std::string::npos)
+      event.resize(more + 5);
+    events.insert(event);
   }
   for (int node = 1; node <= kNodes; ++node) {
     const std::string who = "node " + std::to_string(node) + " JOHN SMITH: ";

@@ -76,6 +76,8 @@ struct MessageCase {
   std::vector<std::string> commandLine;
   std::string message;
   bool error;
+  // The reason on the line after the message, where a file could not be read.
+  std::string reason = "";
 };
 
 // The drop directory of the message cases holds a DOOR.SYS of a local call.
@@ -85,9 +87,11 @@ std::vector<MessageCase> MessageCases(const std::string& dropDir) {
       {"no parameter 1", std::nullopt, {}, "ERROR: Config file name not specified on command line!",
        true},
       {"missing configuration file", std::nullopt, {"nofile.cfg"},
-       "ERROR: Unable to open file 'nofile.cfg'!", true},
+       "ERROR: Unable to open file 'nofile.cfg'!", true,
+       "read nofile.cfg: No such file or directory"},
       {"a local logon needs the configuration file too", std::nullopt, {"nofile.cfg", "/L"},
-       "ERROR: Unable to open file 'nofile.cfg'!", true},
+       "ERROR: Unable to open file 'nofile.cfg'!", true,
+       "read nofile.cfg: No such file or directory"},
       {"line 5 of letters", Config("GAP", dropDir, "fast"), {"p.cfg"},
        "Error in configuration file 'p.cfg'!", true},
       {"line 5 of letters before a local logon", Config("GAP", dropDir, "fast"), {"p.cfg", "/L"},
@@ -137,8 +141,9 @@ TEST(DoorStartUp, MessagesWithoutATerminalGoToTheLogNeverToTheCaller) {
       options.lineInputClosed = !onStdio;
       Process door(options);
       EXPECT_EQ(door.WaitExit(), 0);
+      const std::string reason = c.reason.empty() ? "" : kLogSquare + c.reason + "\n";
       EXPECT_EQ(harness::Printable(door.ErrorOutput()),
-                harness::Printable(kLogSquare + c.message + "\n"));
+                harness::Printable(kLogSquare + c.message + "\n" + reason));
       // A caller on standard output gets the door's output once start-up
       // is through, and nothing of the message.
       const std::string line = c.error || !onStdio ? "" : "[started]" + e2e::kGrey;

@@ -218,6 +218,8 @@ struct CallStart {
   std::vector<std::pair<std::string, std::string>> env;
   // A shell command run before the door in the same process (e.g. a ulimit).
   std::string shellFirst;
+  // Options after --stdio (e.g. --log=FILE).
+  std::vector<std::string> options;
 };
 
 class Call {
@@ -257,6 +259,7 @@ class Call {
       options.args = {"-c", start.shellFirst + " && exec \"$0\" \"$@\"", POKERDOOR_PATH,
                       start.config, "--stdio"};
     }
+    options.args.insert(options.args.end(), start.options.begin(), start.options.end());
     options.env = start.env;
     options.stdio = harness::Stdio::kLinePipes;
     options.workdir = install.dir.Path();

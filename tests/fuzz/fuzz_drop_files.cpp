@@ -93,6 +93,7 @@ bool Run(void (*reader)()) {
 
 // The fuzz build's own start-up error: the message travels up to Run.
 [[noreturn]] void StartUpError(const std::string& text) { throw StartUpEnd{text}; }
+[[noreturn]] void StartUpFileError(const std::string& text) { throw StartUpEnd{text}; }
 
 // The file layer's warnings (links it will not follow) have no screen here.
 namespace platform {

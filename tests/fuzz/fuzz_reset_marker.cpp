@@ -1,8 +1,8 @@
 // The reset marker ("reset.dat") on the fuzzer's input: its first line, at
 // most 8 characters, is the date of the last weekly reset. The date rules
 // that read it must hold for whatever it holds: a day is never due against
-// itself, a date read back from its day number is that day, and the Monday
-// of a week is at most six days before.
+// itself, a marker after today is none, a date read back from its day
+// number is that day, and the Monday of a week is at most six days before.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (InCentury(int64_t{day} + 7))
         Check(MidweekResetDue(AddDays(line, 7), line) && MondayResetDue(AddDays(line, 7), line),
               "a week later is no reset");
+      if (InCentury(int64_t{day} + 7))
+        Check(!MidweekResetDue(line, AddDays(line, 7)) && !MondayResetDue(line, AddDays(line, 7)),
+              "a marker after today is a reset");
     }
   }
 

@@ -670,7 +670,8 @@ class NoNewFileDescriptors {
 };
 
 // A drop file that is there but cannot be opened gives the open message,
-// whatever stops the open: here too many open files (DOS code 4).
+// whatever stops the open: here too many open files (DOS code 4), said on
+// the next line.
 TEST_F(DropFilesDeathTest, FileThatCannotBeOpenedGivesTheOpenMessage) {
   Write("DOOR.SYS", TextFile(52, DoorSys()));
   std::string contents;
@@ -685,7 +686,9 @@ TEST_F(DropFilesDeathTest, FileThatCannotBeOpenedGivesTheOpenMessage) {
         NoNewFileDescriptors limit;
         ReadDoorSys();
       },
-      ::testing::ExitedWithCode(0), ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!"));
+      ::testing::ExitedWithCode(0),
+      ErrorLine("ERROR opening file:  " + Path() + "DOOR.SYS!") +
+          ErrorLine("read " + dir_ + "DOOR.SYS: Too many open files"));
 }
 
 // A drop file without read permission (access denied, DOS code 5), also as

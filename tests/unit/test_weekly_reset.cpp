@@ -30,7 +30,7 @@ TEST(ResetDecision, MondayResetsUnlessResetDatHoldsToday) {
   EXPECT_FALSE(MondayResetDue("03/06/95", "03-06-95"));
   EXPECT_TRUE(MondayResetDue("03/06/95", "02/27/95"));
   EXPECT_TRUE(MondayResetDue("03/06/95", ""));
-  EXPECT_TRUE(MondayResetDue("03/06/95", "03/13/95"));
+  EXPECT_FALSE(MondayResetDue("03/06/95", "03/13/95"));  // a later marker is no reset
 }
 
 TEST(ResetDecision, MidweekResetsWhenThisMondayIsAWeekOrMoreAfterResetDat) {
@@ -44,7 +44,7 @@ TEST(ResetDecision, MidweekResetsWhenThisMondayIsAWeekOrMoreAfterResetDat) {
       {"03-06-95", "03/06/95", false},  // this week's Monday reset
       {"03-06-95", "03-01-95", false},  // 5 days: no
       {"03-06-95", "02-06-95", true},
-      {"02-27-95", "03-06-95", true},   // clock set back: -7 read as unsigned
+      {"02-27-95", "03-06-95", false},  // clock set back: no reset
       {"03-06-95", "", true},           // no date: day -1
   };
   for (const Case& c : cases) EXPECT_EQ(MidweekResetDue(c.thisMonday, c.line), c.due) << c.line;
@@ -155,11 +155,22 @@ TEST_F(WeeklyReset, ThursdayAfterAMondayResetDoesNothing) {
   EXPECT_EQ(Read("poker.dat"), kPlayers);
 }
 
-TEST_F(WeeklyReset, ClockSetBackResets) {
+// A marker after today (the clock was set back) resets nobody, on Monday or
+// in mid-week, and stays as it is until the clock reaches it.
+TEST_F(WeeklyReset, AMarkerAfterTodayResetsNobodyAndStays) {
+  for (const char* line : {"03-13-95", "03/07/95", "03/08/99"}) {
+    SCOPED_TRACE(line);
+    Write("reset.dat", line);
+    MondayResetOn(March(6), GameSettings);
+    EXPECT_EQ(Read("reset.dat"), line);
+    EXPECT_EQ(Read("poker.dat"), kPlayers);
+    EXPECT_TRUE(ScoresAndBulletinsThere());
+  }
   Write("reset.dat", "03-13-95");
   Midweek(8);
-  EXPECT_TRUE(SignOnState.WeeklyResetDone);
-  EXPECT_EQ(Read("reset.dat"), "03-06-95");
+  EXPECT_FALSE(SignOnState.WeeklyResetDone);
+  EXPECT_EQ(Read("reset.dat"), "03-13-95");
+  EXPECT_EQ(Read("poker.dat"), kPlayers);
 }
 
 TEST_F(WeeklyReset, MissingResetDatOnAWeekdayIsCreatedWithoutAReset) {
@@ -172,7 +183,7 @@ TEST_F(WeeklyReset, MissingResetDatOnAWeekdayIsCreatedWithoutAReset) {
 // A marker without a date cannot say when the last reset was: it counts as
 // this week's, so that a damaged file never takes everybody's money.
 TEST_F(WeeklyReset, AResetDatWithoutADateCountsAsThisWeeksReset) {
-  for (const char* line : {"", "garbage!", "13/45/95", "\x1a"}) {
+  for (const char* line : {"", "garbage!", "13/45/95", "\x1a", "02/29/95", "04/31/95"}) {
     SCOPED_TRACE(testing::PrintToString(line));
     Write("reset.dat", line);
     MondayResetOn(March(6), GameSettings);
