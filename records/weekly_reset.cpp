@@ -81,10 +81,13 @@ std::string MondayOfWeek(const std::string& today, int dayOfWeek) {
 void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& settings) {
   const store::Transaction transaction;
   const std::string today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
+  // No reset.dat: the reset is due. The file is made first with a week ago
+  // in it, so that a reset refused stays due for the next call (and the
+  // call's own result is kept, in a week the file names).
   std::string line;
   if (!store::ReadResetMarker(line)) {
-    store::WriteResetMarker("");
-    store::ReadResetMarker(line);
+    line = AddDays(today, -7);
+    store::WriteResetMarker(line);
   } else if (!MarkerTellsLastReset(line, today, today)) {
     return;
   }

@@ -115,10 +115,18 @@ TEST(StoreCalls, TheDaysTopHandIsTheBetterOfTodaysFileAndTheHand) {
 // once the file may be changed, the next call does the whole reset.
 TEST(StoreCalls, AReadOnlyFileInTheMondayResetHoldsTheWholeReset) {
   SKIP_WITHOUT_FAKETIME();
-  for (const char* readOnly : {"TopTen.dat", "poker.asc"}) {
-    SCOPED_TRACE(readOnly);
+  // Without a reset.dat at all, the refused reset is still due at the next
+  // call: no marker is left behind to say it was done.
+  struct Case {
+    const char* readOnly;
+    bool marker;
+  };
+  for (const Case& c : {Case{"TopTen.dat", true}, Case{"poker.asc", true},
+                        Case{"TopTen.dat", false}}) {
+    const char* readOnly = c.readOnly;
+    SCOPED_TRACE(std::string(readOnly) + (c.marker ? "" : ", no reset.dat"));
     Install install;
-    install.Write("reset.dat", "01/05/26");
+    if (c.marker) install.Write("reset.dat", "01/05/26");
     const std::string lastWeek = RecordBytes({"Last Week", "01/09/26", 5000, 2, 1});
     install.Write("poker.dat", kSentinel + lastWeek);
     std::string topTen = "Last Week\r\n" + ScoreText(5000) + "\r\n";
@@ -131,7 +139,11 @@ TEST(StoreCalls, AReadOnlyFileInTheMondayResetHoldsTheWholeReset) {
     Call monday(install, "2026-01-12 09:00:00");
     PlayShortCall(monday, {});
     EXPECT_NE(monday.Errors().find(readOnly), std::string::npos) << monday.Errors();
-    EXPECT_EQ(install.Read("reset.dat"), "01/05/26");
+    if (c.marker) {
+      EXPECT_EQ(install.Read("reset.dat"), "01/05/26");
+    } else {
+      EXPECT_EQ(install.Read("reset.dat"), "01-05-26");
+    }
     const std::string players = install.Read("poker.dat");
     ASSERT_GE(players.size(), 3 * 43u);
     EXPECT_EQ(harness::Printable(players.substr(43, 43)), harness::Printable(lastWeek));
