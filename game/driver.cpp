@@ -10,6 +10,7 @@
 #include "game/deck.h"
 #include "game/evaluate.h"
 #include "game/game_state.h"
+#include "game/node_status.h"
 #include "game/score_screens.h"
 #include "game/screen_helpers.h"
 #include "game/sign_on.h"
@@ -157,6 +158,7 @@ void ProgramMain() {
   GameState.Phase = CallPhase::kSignedOn;
   GameState.NextExitProcedure = platform::ExitProc;
   platform::ExitProc = SaveAtExit;
+  NodeStatusStart();
   ShowYesterdaysTopHand();
   // Yesterday's top hand is the threshold for the whole run.
   LoadTopHand();
@@ -219,6 +221,7 @@ bool PlayTurn() {
   EvaluateHand();
   PayTurn();
   ShowResult();
+  NodeStatusUpdate();
   PressEnter();
   ResetHoldMarkers();
   for (int place = 0; place < 5; ++place) ClearCard(CardColumn(place), kCardRow);

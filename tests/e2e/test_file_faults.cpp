@@ -35,6 +35,7 @@ namespace {
 using namespace e2e;
 
 const std::string kWednesday = "2026-01-07 12:00:00";
+const std::string kNodeStatus = "node1.status";
 
 // The door directory as the call's end finds it: a returning player with
 // $5,000, last week's top ten, a high score the call beats and bulletins of
@@ -139,7 +140,11 @@ bool ExitCodeFits(const std::string& line, const Outcome& outcome) {
   std::istringstream fields(line);
   long n = 0;
   std::string name, kind;
-  fields >> n >> name >> kind;
+  std::string what;
+  fields >> n >> name >> kind >> what;
+  // The node's status for pokerutil --who is no data file: the call ends
+  // as it would, the file left as a stale one.
+  if (what == kNodeStatus) return outcome.exitCode == 0;
   if (kind == "r") return outcome.exitCode == 100;
   if (kind == "d" && outcome.exitCode == 0)
     return outcome.errors.find("cannot be locked here") != std::string::npos;
@@ -212,7 +217,9 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
   }
   ExpectOldOrNew(reference, DataFiles(install), what);
   if (!mode.kill) {
-    EXPECT_EQ(Unexpected(install), std::set<std::string>{});
+    const bool statusLeft = outcome.operations[static_cast<size_t>(n - 1)].ends_with(" " + kNodeStatus);
+    EXPECT_EQ(Unexpected(install),
+              statusLeft ? std::set<std::string>{kNodeStatus} : std::set<std::string>{});
   }
 
   // The next call goes through, and clears what a killed one left.
