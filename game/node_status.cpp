@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/caller_info.h"
+#include "door/screen_watch.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -53,6 +54,7 @@ void Publish() {
 
 void RemoveAtExit() {
   platform::ExitProc = Node().nextExitProcedure;
+  DoorWatchStop();
   Node().file.Remove();
 }
 
@@ -68,6 +70,7 @@ void NodeStatusStart() {
   // A node number the drop file gives out of range names no file.
   if (node.status.node < 1 || node.status.node > 255) return;
   Publish();
+  DoorWatchStart(NodeScreenSocketName(node.status.node));
   node.nextExitProcedure = platform::ExitProc;
   platform::ExitProc = RemoveAtExit;
 }

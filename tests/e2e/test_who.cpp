@@ -1,11 +1,21 @@
 // Who is playing now: pokerutil --who lists the nodes in play in the door
 // directory from the status files the running doors keep, tells a file a
-// killed door left from a node in play, and says so when nobody plays.
+// killed door left from a node in play, and says so when nobody plays;
+// pokerutil --watch shows a node's screen as the caller sees it, to several
+// watchers, and one that stops reading never holds up the call.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
 
 #include <optional>
 #include <string>
@@ -122,6 +132,169 @@ TEST(WhoIsPlaying, NodesInPlayAKilledOneAndNone) {
   const Outcome end = Who(install);
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(end.out, kNobody + staleNote + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// --watch
+
+// The cells of rows 1 to 23 that differ between a watcher's terminal and
+// the caller's (glyph, colours, blink), a few of them; "" when none.
+std::string WindowDifferences(const Screen& watcher, const Screen& caller) {
+  std::ostringstream out;
+  int reported = 0;
+  for (int y = 1; y <= 23 && reported < 8; ++y)
+    for (int x = 1; x <= harness::kColumns && reported < 8; ++x) {
+      const harness::Cell& w = watcher.At(x, y);
+      const harness::Cell& c = caller.At(x, y);
+      if (w.code != c.code || BrightForeground(w) != BrightForeground(c) || w.bg != c.bg ||
+          w.blink != c.blink) {
+        out << "cell " << x << "," << y << " differs\n";
+        ++reported;
+      }
+    }
+  return out.str();
+}
+
+std::unique_ptr<harness::Process> StartWatcher(const Install& install, const std::string& node) {
+  harness::Options options;
+  options.program = POKERUTIL_PATH;
+  options.args = {"--watch", node};
+  options.workdir = install.dir.Path();
+  options.stdio = harness::Stdio::kConsole;
+  return std::make_unique<harness::Process>(options);
+}
+
+// Waits until the watcher's terminal shows what the caller's screen shows.
+testing::AssertionResult ShowsTheCallersScreen(harness::Process& watcher, Call& call,
+                                               const std::string& what) {
+  const Screen caller = call.Shown();
+  if (watcher.WaitForScreen(
+          [&](const Screen& shown) { return WindowDifferences(shown, caller).empty(); }))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << what << ": the watcher's screen differs:\n"
+                                     << WindowDifferences(watcher.GetScreen(), caller)
+                                     << "watcher:\n" << watcher.GetScreen().Dump()
+                                     << "caller:\n" << caller.Dump();
+}
+
+void ExpectTerminalGivenBack(harness::Process& watcher) {
+  const termios before = watcher.TerminalModeBefore();
+  const termios after = watcher.TerminalMode();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(WatchNode, WatchersSeeWhatTheCallerSeesUntilAKeyOrTheCallsEnd) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  // No node in play, or no node at all: a plain refusal.
+  for (const auto& [node, code, says] :
+       {std::tuple{"1", 1, "node 1 is not in play here"}, std::tuple{"0", 2, "a node from 1 to 255"},
+        std::tuple{"x", 2, "a node from 1 to 255"}}) {
+    const Outcome refused = RunProgram(POKERUTIL_PATH, {"--watch", node}, install.dir.Path());
+    EXPECT_EQ(refused.code, code) << node;
+    EXPECT_NE(refused.err.find(says), std::string::npos) << refused.err;
+  }
+
+  Call call(install, kWednesday);
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+  {
+    // Without a terminal to show it on.
+    const Outcome piped = RunProgram(POKERUTIL_PATH, {"--watch", "1"}, install.dir.Path());
+    EXPECT_EQ(piped.code, 1);
+    EXPECT_NE(piped.err.find("--watch needs a terminal"), std::string::npos) << piped.err;
+  }
+  std::unique_ptr<harness::Process> first = StartWatcher(install, "1");
+  ASSERT_TRUE(ShowsTheCallersScreen(*first, call, "yesterday's top hand"));
+  // The door's status line, below the caller's rows, is the watcher's too.
+  EXPECT_TRUE(first->GetScreen().RowContains(24, kPlayer)) << first->GetScreen().Dump();
+  call.Keys("\r");
+  ASSERT_TRUE(call.WaitFor("the wager prompt", WagerPromptShown));
+  std::unique_ptr<harness::Process> second = StartWatcher(install, "1");
+  ASSERT_TRUE(ShowsTheCallersScreen(*first, call, "the wager prompt"));
+  ASSERT_TRUE(ShowsTheCallersScreen(*second, call, "the wager prompt"));
+  call.Keys("5\r");
+  ASSERT_TRUE(call.WaitFor("the deal", DealShown));
+  ASSERT_TRUE(ShowsTheCallersScreen(*first, call, "the deal"));
+  ASSERT_TRUE(ShowsTheCallersScreen(*second, call, "the deal"));
+  // Keys typed at a watcher never reach the game: "D" would draw.
+  second->TypeKeys("D");
+  EXPECT_EQ(second->WaitExit(), 0);
+  ExpectTerminalGivenBack(*second);
+  ASSERT_TRUE(call.WaitFor("the deal", DealShown));
+  call.Keys("D");
+  ASSERT_TRUE(call.WaitFor("the result", ResultShown));
+  ASSERT_TRUE(ShowsTheCallersScreen(*first, call, "the result"));
+  call.Keys("\r");
+  STEP(call, "the next wager prompt", WagerPromptShown, "Q");
+  STEP(call, "the round box", RoundBoxShown, "N");
+  ASSERT_TRUE(call.WaitFor("the high score", HighScoreShown));
+  ASSERT_TRUE(ShowsTheCallersScreen(*first, call, "the high score"));
+  call.Keys("N");
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(call.Errors(), "");
+  // The call's end ends the watch.
+  EXPECT_EQ(first->WaitExit(), 0);
+  ExpectTerminalGivenBack(*first);
+  EXPECT_NE(first->TerminalOutput().find("The call on node 1 has ended."), std::string::npos);
+  EXPECT_FALSE(install.Has("node1.screen"));
+}
+
+// A socket connected to the node's screen that is never read.
+int StalledWatcher(const Install& install) {
+  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = install.dir.File("node1.screen");
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(WatchNode, AWatcherThatStopsReadingNeverHoldsUpTheCall) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Call call(install, kWednesday);
+  STEP(call, "the welcome screen", WelcomeShown, "\r");
+  ASSERT_TRUE(call.WaitFor("yesterday's top hand", YesterdayShown));
+  struct stat socketFile{};
+  ASSERT_EQ(stat(install.dir.File("node1.screen").c_str(), &socketFile), 0);
+  EXPECT_TRUE(S_ISSOCK(socketFile.st_mode));
+  EXPECT_EQ(socketFile.st_mode & 0777, 0600u);
+  const int stalled = StalledWatcher(install);
+  ASSERT_GE(stalled, 0);
+  std::unique_ptr<harness::Process> reading = StartWatcher(install, "1");
+  call.Keys("\r");
+  // A play's three hands: many more screens than the stalled watcher's
+  // socket holds.
+  for (int hand = 0; hand < 3; ++hand) {
+    STEP(call, "the wager prompt", WagerPromptShown, "5\r");
+    STEP(call, "the deal", DealShown, "D");
+    ASSERT_TRUE(call.WaitFor("the result", ResultShown));
+    ASSERT_TRUE(ShowsTheCallersScreen(*reading, call, "the result"));
+    call.Keys("\r");
+  }
+  STEP(call, "the round box", RoundBoxShown, "N");
+  STEP(call, "the high score", HighScoreShown, "N");
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(call.Errors(), "");
+  EXPECT_EQ(reading->WaitExit(), 0);
+  // What the stalled watcher was sent is whole screens, then the end.
+  char packet[8192];
+  int screens = 0;
+  ssize_t n = 0;
+  while ((n = recv(stalled, packet, sizeof packet, 0)) > 0) {
+    EXPECT_EQ(n, 4016);
+    ++screens;
+  }
+  close(stalled);
+  EXPECT_EQ(n, 0);
+  EXPECT_GE(screens, 1);
 }
 
 }  // namespace
