@@ -36,7 +36,7 @@ int ListSocket(platform::ServedFd* slots) {
 }
 
 // Takes the screens that have come and shows the newest.
-void TakeFrames(int, bool, bool, bool) {
+void TakeFrames(int, bool, bool, bool hungUp) {
   WatchRecord& watching = Watching();
   std::string packet;
   platform::ScreenFrame frame;
@@ -50,6 +50,12 @@ void TakeFrames(int, bool, bool, bool) {
       break;
     }
     if (platform::DecodeScreenFrame(packet, frame)) fresh = true;
+  }
+  // A socket that reports its end without reading as ended is let go too,
+  // so that the wait never spins on it.
+  if (hungUp && watching.socket) {
+    watching.ended = true;
+    watching.socket.Reset();
   }
   if (!fresh) return;
   platform::ShowFrameOnConsole(frame);
