@@ -1,7 +1,9 @@
 #include "door/screen_watch.h"
 
 #include <array>
+#include <utility>
 
+#include "door/door_log.h"
 #include "platform/diagnostics.h"
 #include "platform/local_socket.h"
 #include "platform/screen_frame.h"
@@ -133,12 +135,20 @@ void FlushWatchers() {
 
 void DoorWatchStart(const std::string& socketName) {
   ScreenWatchRecord& watch = Watch();
-  std::string reason;
-  watch.listener = platform::ListenLocalSocket(socketName, reason);
-  if (!watch.listener) {
-    platform::WarnLine("the node's screen cannot be watched: " + reason);
+  platform::ListenResult listening = platform::ListenLocalSocket(socketName);
+  if (listening.taken) {
+    // Another door runs on this node number here (a BBS whose drop files
+    // all name one node): that one is watched. Said in the log only, as
+    // the call itself is not the worse for it.
+    DoorLogEvent("warning: the node's screen is not watched here: another door listens on " +
+                 socketName + " (give each node its --node)");
     return;
   }
+  if (!listening.fd) {
+    platform::WarnLine("the node's screen cannot be watched: " + listening.reason);
+    return;
+  }
+  watch.listener = std::move(listening.fd);
   watch.socketName = socketName;
   platform::SetServedHooks({ListWatchFds, ServeWatchFd, FlushWatchers});
 }

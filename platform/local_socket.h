@@ -14,9 +14,14 @@ namespace platform {
 // directory's own path may be of any length), mode 0600. A socket there
 // that nobody listens on any more (its program was killed) is replaced; a
 // socket that another program still listens on, or a file of another kind,
-// is left alone and the call fails. Returns the listening descriptor, or
-// none with why in `reason`.
-UniqueFd ListenLocalSocket(const std::string& path, std::string& reason);
+// is left alone and the call fails.
+struct ListenResult {
+  UniqueFd fd;  // the listening descriptor, or none
+  // Another program listens at the path.
+  bool taken = false;
+  std::string reason;  // why there is no descriptor
+};
+ListenResult ListenLocalSocket(const std::string& path);
 
 // Takes a connection that is waiting, or none (`failed` is set when the
 // listener itself fails, e.g. with no descriptor left, rather than having

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -45,38 +46,41 @@ bool Listening(const sockaddr_un& address) {
 
 }  // namespace
 
-UniqueFd ListenLocalSocket(const std::string& path, std::string& reason) {
+ListenResult ListenLocalSocket(const std::string& path) {
+  ListenResult result;
   sockaddr_un address;
-  if (!Address(path, address, reason)) return UniqueFd();
+  if (!Address(path, address, result.reason)) return result;
   struct stat there{};
   if (lstat(path.c_str(), &there) == 0) {
     if (!S_ISSOCK(there.st_mode)) {
-      reason = path + " is there and is no socket";
-      return UniqueFd();
+      result.reason = path + " is there and is no socket";
+      return result;
     }
     if (Listening(address)) {
-      reason = "another program listens on " + path;
-      return UniqueFd();
+      result.taken = true;
+      result.reason = "another program listens on " + path;
+      return result;
     }
     unlink(path.c_str());
   }
-  UniqueFd fd = NewSocket(reason);
-  if (!fd) return fd;
+  UniqueFd fd = NewSocket(result.reason);
+  if (!fd) return result;
   // The socket is made with the owner's permissions only, from the start.
   const mode_t previous = umask(0177);
   const int bound = bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   const int bindError = errno;
   umask(previous);
   if (bound != 0) {
-    reason = "bind " + path + ": " + std::strerror(bindError);
-    return UniqueFd();
+    result.reason = "bind " + path + ": " + std::strerror(bindError);
+    return result;
   }
   if (listen(fd.Get(), 8) != 0) {
-    reason = "listen " + path + ": " + std::strerror(errno);
+    result.reason = "listen " + path + ": " + std::strerror(errno);
     unlink(path.c_str());
-    return UniqueFd();
+    return result;
   }
-  return fd;
+  result.fd = std::move(fd);
+  return result;
 }
 
 UniqueFd AcceptLocalSocket(int listener, int sendBufferBytes, bool& failed) {

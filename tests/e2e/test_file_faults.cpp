@@ -35,7 +35,8 @@ namespace {
 using namespace e2e;
 
 const std::string kWednesday = "2026-01-07 12:00:00";
-const std::string kNodeStatus = "node1.status";
+// The node's files for pokerutil --who and --watch, which no data file is.
+const std::set<std::string> kNodeFiles = {"node1.status", "node1.screen"};
 
 // The door directory as the call's end finds it: a returning player with
 // $5,000, last week's top ten, a high score the call beats and bulletins of
@@ -139,12 +140,11 @@ Outcome EndACall(const Install& install, const Fault& fault) {
 bool ExitCodeFits(const std::string& line, const Outcome& outcome) {
   std::istringstream fields(line);
   long n = 0;
-  std::string name, kind;
-  std::string what;
+  std::string name, kind, what;
   fields >> n >> name >> kind >> what;
-  // The node's status for pokerutil --who is no data file: the call ends
-  // as it would, the file left as a stale one.
-  if (what == kNodeStatus) return outcome.exitCode == 0;
+  // A node file that cannot be removed: the call ends as it would, the
+  // file left as a stale one.
+  if (kNodeFiles.count(what) != 0) return outcome.exitCode == 0;
   if (kind == "r") return outcome.exitCode == 100;
   if (kind == "d" && outcome.exitCode == 0)
     return outcome.errors.find("cannot be locked here") != std::string::npos;
@@ -217,9 +217,10 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
   }
   ExpectOldOrNew(reference, DataFiles(install), what);
   if (!mode.kill) {
-    const bool statusLeft = outcome.operations[static_cast<size_t>(n - 1)].ends_with(" " + kNodeStatus);
-    EXPECT_EQ(Unexpected(install),
-              statusLeft ? std::set<std::string>{kNodeStatus} : std::set<std::string>{});
+    std::set<std::string> left;
+    for (const std::string& name : kNodeFiles)
+      if (outcome.operations[static_cast<size_t>(n - 1)].ends_with(" " + name)) left.insert(name);
+    EXPECT_EQ(Unexpected(install), left);
   }
 
   // The next call goes through, and clears what a killed one left.
