@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "platform/unique_fd.h"
 
@@ -38,26 +41,25 @@ std::string Failure(const char* call, const std::string& path, int error) {
   return std::string(call) + " " + path + ": " + std::strerror(error);
 }
 
-}  // namespace
-
-namespace {
-
-// Removes the new files of the name that writers killed half-way left:
-// those whose lock nobody holds.
+// Removes the new files of the name that writers killed half-way left.
+// Each writer names its new file by its process id: one whose process has
+// ended is nobody's.
 void RemoveAbandonedFiles(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  constexpr std::string_view kSuffix = ".new";
   for (const std::string& name : DirectoryNames(directory)) {
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".new") != 0)
+    if (name.size() <= prefix.size() + kSuffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 || !std::string_view(name).ends_with(kSuffix))
       continue;
-    const std::string abandoned = directory + "/" + name;
-    UniqueFd fd(open(abandoned.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat opened{}, named{};
-    if (fd && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(fd.Get(), &opened) == 0 &&
-        stat(abandoned.c_str(), &named) == 0 && SameFile(opened, named))
-      unlink(abandoned.c_str());
+    const std::string_view digits(name.data() + prefix.size(),
+                                  name.size() - prefix.size() - kSuffix.size());
+    long pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      unlink((directory + "/" + name).c_str());
   }
 }
 

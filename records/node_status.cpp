@@ -1,6 +1,7 @@
 #include "records/node_status.h"
 
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -24,6 +25,36 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The fields, in the order the door writes them.
+struct StatusField {
+  std::string_view key;
+  std::string (*write)(const NodeStatus& status);
+  bool (*read)(std::string_view value, NodeStatus& status);
+};
+
+const StatusField kFields[] = {
+    {"node", [](const NodeStatus& s) { return std::to_string(s.node); },
+     [](std::string_view v, NodeStatus& s) {
+       return ReadNumber(v, s.node) && s.node >= 1 && s.node <= kHighestNode;
+     }},
+    {"pid", [](const NodeStatus& s) { return std::to_string(s.pid); },
+     [](std::string_view v, NodeStatus& s) { return ReadNumber(v, s.pid); }},
+    {"caller", [](const NodeStatus& s) { return s.caller; },
+     [](std::string_view v, NodeStatus& s) {
+       s.caller = v;
+       return true;
+     }},
+    {"since", [](const NodeStatus& s) { return s.since; },
+     [](std::string_view v, NodeStatus& s) {
+       s.since = v;
+       return true;
+     }},
+    {"cash", [](const NodeStatus& s) { return std::to_string(s.cash); },
+     [](std::string_view v, NodeStatus& s) { return ReadNumber(v, s.cash); }},
+    {"hands", [](const NodeStatus& s) { return std::to_string(s.hands); },
+     [](std::string_view v, NodeStatus& s) { return ReadNumber(v, s.hands); }},
+};
+
 }  // namespace
 
 std::string NodeStatusFileName(int node) {
@@ -45,11 +76,11 @@ int NodeOfStatusFileName(const std::string& name) {
 
 std::string NodeScreenSocketName(int node) { return "node" + std::to_string(node) + ".screen"; }
 
-std::string NodeStatusText(const NodeStatus& s) {
-  return std::string(kHeading) + "\n" + "node=" + std::to_string(s.node) + "\n" +
-         "pid=" + std::to_string(s.pid) + "\n" + "caller=" + OneLine(s.caller) + "\n" +
-         "since=" + OneLine(s.since) + "\n" + "cash=" + std::to_string(s.cash) + "\n" +
-         "hands=" + std::to_string(s.hands) + "\n" + std::string(kEnd) + "\n";
+std::string NodeStatusText(const NodeStatus& status) {
+  std::string text = std::string(kHeading) + "\n";
+  for (const StatusField& field : kFields)
+    text += std::string(field.key) + "=" + OneLine(field.write(status)) + "\n";
+  return text + std::string(kEnd) + "\n";
 }
 
 bool ParseNodeStatus(const std::string& text, NodeStatus& status) {
@@ -64,42 +95,24 @@ bool ParseNodeStatus(const std::string& text, NodeStatus& status) {
   std::string_view line;
   if (!nextLine(line) || line != kHeading) return false;
   NodeStatus read;
-  // Each field once, all of them, then the end line and nothing after it.
-  unsigned seen = 0;
-  constexpr unsigned kAllFields = 0x3F;
+  // Each field once, all of them, then the end line and nothing after it;
+  // a key this version does not know (a later one's) is passed over.
+  bool seen[std::size(kFields)] = {};
   for (;;) {
     if (!nextLine(line)) return false;
     if (line == kEnd) break;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) return false;
-    const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-    unsigned field = 0;
-    bool valid = true;
-    if (key == "node") {
-      field = 1;
-      valid = ReadNumber(value, read.node) && read.node >= 1 && read.node <= kHighestNode;
-    } else if (key == "pid") {
-      field = 2;
-      valid = ReadNumber(value, read.pid);
-    } else if (key == "caller") {
-      field = 4;
-      read.caller = value;
-    } else if (key == "since") {
-      field = 8;
-      read.since = value;
-    } else if (key == "cash") {
-      field = 16;
-      valid = ReadNumber(value, read.cash);
-    } else if (key == "hands") {
-      field = 32;
-      valid = ReadNumber(value, read.hands);
-    } else {
-      continue;  // a field a later version adds
+    const std::string_view key = line.substr(0, equals);
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+      if (kFields[i].key != key) continue;
+      if (seen[i] || !kFields[i].read(line.substr(equals + 1), read)) return false;
+      seen[i] = true;
     }
-    if (!valid || (seen & field) != 0) return false;
-    seen |= field;
   }
-  if (seen != kAllFields || !rest.empty()) return false;
+  for (bool field : seen)
+    if (!field) return false;
+  if (!rest.empty()) return false;
   status = read;
   return true;
 }

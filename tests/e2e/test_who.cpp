@@ -73,10 +73,20 @@ TEST(WhoIsPlaying, NodesInPlayAKilledOneAndNone) {
     EXPECT_EQ(none.out, kNobody);
   }
 
+  // New status files of writers: one of a process that has ended (no
+  // process id is that high) goes at the next sign-on on its node; one of
+  // a process that runs stays.
+  const std::string abandoned = "node1.status.4194305.new";
+  const std::string running = "node1.status." + std::to_string(getpid()) + ".new";
+  install.Write(abandoned, "Talvo Poker node status\n");
+  install.Write(running, "Talvo Poker node status\n");
+
   Call first(install, kWednesday, {NodeOf(install, 1, "Ann Caller")});
   Call second(install, kWednesday, {NodeOf(install, 7, "Bob Player")});
   ASSERT_NO_FATAL_FAILURE(SignOnToTheTable(first));
   ASSERT_NO_FATAL_FAILURE(SignOnToTheTable(second));
+  EXPECT_FALSE(install.Has(abandoned));
+  EXPECT_TRUE(install.Has(running));
   // Node 7 plays a hand: the list has its cash after it.
   second.Keys("25\r");
   STEP(second, "the deal", DealShown, "D");
