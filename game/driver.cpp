@@ -10,6 +10,7 @@
 #include "game/deck.h"
 #include "game/evaluate.h"
 #include "game/game_state.h"
+#include "game/node_status.h"
 #include "game/score_screens.h"
 #include "game/screen_helpers.h"
 #include "game/sign_on.h"
@@ -151,6 +152,7 @@ void ProgramMain() {
   GameState.Phase = CallPhase::kSignedOn;
   GameState.NextExitProcedure = platform::ExitProc;
   platform::ExitProc = SaveAtExit;
+  NodeStatusStart();
   ShowYesterdaysTopHand();
   // Today's top hand is the day's best: the first turn that pays is
   // compared with today's file as it is then.
@@ -221,6 +223,7 @@ bool PlayTurn() {
     GameState.BestHandName = GameState.HandName;
   }
   ShowResult();
+  NodeStatusUpdate();
   PressEnter();
   ResetHoldMarkers();
   for (int place = 0; place < 5; ++place) ClearCard(CardColumn(place), kCardRow);

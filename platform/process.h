@@ -55,6 +55,8 @@ std::string Argument(int i);
 
 // Full path of the running program file.
 std::string ProgramPath();
+// The running program's process id.
+long ProcessId();
 
 // Writes text to standard output as it is (the program's --help and
 // --version).

@@ -205,6 +205,8 @@ std::string ProgramPath() {
   return std::string(path, static_cast<size_t>(length));
 }
 
+long ProcessId() { return static_cast<long>(getpid()); }
+
 void WriteStandardOutput(const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {

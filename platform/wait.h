@@ -11,6 +11,8 @@ enum WaitEvent : unsigned {
   kWaitLine = 2,
   kWaitSignal = 4,
   kWaitWritable = 8,
+  // A descriptor of the served ones (below) was ready and has been served.
+  kWaitServed = 16,
 };
 
 // Shows the console and flushes the line's output: done before every wait,
@@ -48,5 +50,25 @@ void SetLineOutputWaitFd(int fd);
 // the line then does not block.
 using PendingHook = bool (*)();
 void SetPendingHook(PendingHook hook);
+
+// Descriptors that another part of the program serves itself (the
+// watchers of the local screen): WaitForEvents polls them beside its own
+// and runs `ready` for each one that is ready, and FlushOutput runs
+// `flush` after the console is shown. A wait that only served them
+// returns kWaitServed.
+struct ServedFd {
+  int fd = -1;
+  bool read = false;
+  bool write = false;
+};
+constexpr int kMaxServedFds = 16;
+struct ServedHooks {
+  // Fills at most kMaxServedFds slots; returns how many it filled.
+  int (*list)(ServedFd* slots) = nullptr;
+  // hungUp: the other side has gone or the descriptor has failed.
+  void (*ready)(int fd, bool readable, bool writable, bool hungUp) = nullptr;
+  void (*flush)() = nullptr;
+};
+void SetServedHooks(const ServedHooks& hooks);
 
 }  // namespace platform

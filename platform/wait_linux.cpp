@@ -18,6 +18,7 @@ struct WaitState {
   PendingHook pendingHook = nullptr;
   int lineFd = -1;
   int lineOutputFd = -1;
+  ServedHooks served;
 };
 
 WaitState waits;
@@ -39,10 +40,12 @@ void SetFlushHook(FlushHook hook) { waits.flushHook = hook; }
 void SetLineWaitFd(int fd) { waits.lineFd = fd; }
 void SetLineOutputWaitFd(int fd) { waits.lineOutputFd = fd; }
 void SetPendingHook(PendingHook hook) { waits.pendingHook = hook; }
+void SetServedHooks(const ServedHooks& hooks) { waits.served = hooks; }
 
 void FlushOutput() {
   if (waits.flushHook) waits.flushHook();
   TerminalPresent();
+  if (waits.served.flush) waits.served.flush();
 }
 
 unsigned WaitForEvents(int timeoutMs, bool watchLine) {
@@ -50,7 +53,7 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
   if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
   if (watchLine && waits.pendingHook && waits.pendingHook()) return kWaitLine;
 
-  pollfd fds[3];
+  pollfd fds[3 + kMaxServedFds];
   nfds_t count = 0;
   int keyboardSlot = -1, lineSlot = -1;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
@@ -62,9 +65,24 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
     lineSlot = static_cast<int>(count);
     fds[count++] = pollfd{waits.lineFd, POLLIN, 0};
   }
+  ServedFd served[kMaxServedFds];
+  const nfds_t servedSlot = count;
+  const int servedCount = waits.served.list ? waits.served.list(served) : 0;
+  for (int i = 0; i < servedCount && i < kMaxServedFds; ++i)
+    fds[count++] = pollfd{served[i].fd,
+                          static_cast<short>((served[i].read ? POLLIN : 0) |
+                                             (served[i].write ? POLLOUT : 0)),
+                          0};
   int ready = poll(fds, count, timeoutMs);
   if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
+  for (nfds_t i = servedSlot; i < count; ++i) {
+    const short revents = fds[i].revents;
+    if (revents == 0) continue;
+    events |= kWaitServed;
+    waits.served.ready(fds[i].fd, (revents & POLLIN) != 0, (revents & POLLOUT) != 0,
+                       (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+  }
   if (fds[0].revents || HangupSignalled() || BreakSignalled())
     events |= kWaitSignal;
   if (keyboardSlot >= 0 && fds[keyboardSlot].revents) events |= kWaitKeyboard;

@@ -13,6 +13,7 @@
 #include "records/money.h"
 #include "records/player.h"
 #include "setup/check.h"
+#include "setup/who.h"
 #include "utility/strings.h"
 
 namespace {
@@ -34,6 +35,8 @@ const char* const kUsage =
     "  --players             the players of poker.dat here as a table, richest first\n"
     "  --players=csv         the same as CSV, for scripts\n"
     "  --remove-player NAME  remove a player's record and top-ten entry\n"
+    "  --who                 the nodes in play here: caller, since when, cash now\n"
+    "  --watch N             show node N's screen live, until a key is pressed\n"
     "  --help                show this text\n"
     "  --version             show the program's version\n";
 
@@ -220,11 +223,13 @@ void RunSysopCommand() {
     platform::Halt(ready ? 0 : kCommandFailed);
   }
   if (IsOption(argument, "--new-door")) NewDoor(OptionValue(argument, "--new-door"));
+  if (IsOption(argument, "--watch")) WatchNode(OptionValue(argument, "--watch"));
   if (IsOption(argument, "--remove-player"))
     RemoveNamedPlayer(OptionValue(argument, "--remove-player"));
   if (platform::ArgumentCount() == 1) {
     if (argument == "--players" || argument == "--players=table") ListPlayers(false);
     if (argument == "--players=csv") ListPlayers(true);
+    if (argument == "--who") ShowWhoIsPlaying();
   }
   Fail("unknown option '" + argument + "'; --help lists them.", kUsageError);
 }

@@ -36,6 +36,8 @@ namespace {
 using namespace e2e;
 
 const std::string kWednesday = "2026-01-07 12:00:00";
+// The node's files for pokerutil --who and --watch, which no data file is.
+const std::set<std::string> kNodeFiles = {"node1.status", "node1.screen"};
 
 // The door directory as the call's end finds it: a returning player with
 // $5,000, last week's top ten, a high score the call beats and bulletins of
@@ -142,8 +144,11 @@ CallOutcome EndACall(const Install& install, const Fault& fault) {
 bool ExitCodeFits(const std::string& line, const CallOutcome& outcome) {
   std::istringstream fields(line);
   long n = 0;
-  std::string name, kind;
-  fields >> n >> name >> kind;
+  std::string name, kind, what;
+  fields >> n >> name >> kind >> what;
+  // A node file that cannot be removed: the call ends as it would, the
+  // file left as a stale one.
+  if (kNodeFiles.count(what) != 0) return outcome.exitCode == 0;
   if (kind == "r") return outcome.exitCode == 100;
   if (kind == "d" && outcome.exitCode == 0)
     return outcome.errors.find("cannot be locked here") != std::string::npos;
@@ -236,7 +241,10 @@ void CheckOneOperation(const Reference& reference, const Fault& mode, long n) {
   }
   ExpectOldOrNew(reference, DataFiles(install), what);
   if (!mode.kill) {
-    EXPECT_EQ(Unexpected(install), std::set<std::string>{});
+    std::set<std::string> left;
+    for (const std::string& name : kNodeFiles)
+      if (outcome.operations[static_cast<size_t>(n - 1)].ends_with(" " + name)) left.insert(name);
+    EXPECT_EQ(Unexpected(install), left);
   }
 
   // The next call goes through, and clears what a killed one left.
