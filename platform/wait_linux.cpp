@@ -23,6 +23,14 @@ struct WaitState {
 
 WaitState waits;
 
+// poll on descriptors of a size the compiler does not see: with
+// _FORTIFY_SOURCE an array's poll becomes __poll_chk, which a preloaded
+// clock (libfaketime, as the tests run the door on a faked date) does not
+// intercept, so its time would run at another speed than the waits'.
+[[gnu::noinline]] int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  return poll(fds, count, timeoutMs);
+}
+
 // A poll that fails for another reason than a signal (no memory, too many
 // descriptors for the process's limit) fails again at once: the wait
 // sleeps out its time instead (a second at most), so that it never spins.
@@ -73,7 +81,7 @@ unsigned WaitForEvents(int timeoutMs, bool watchLine) {
                           static_cast<short>((served[i].read ? POLLIN : 0) |
                                              (served[i].write ? POLLOUT : 0)),
                           0};
-  int ready = poll(fds, count, timeoutMs);
+  int ready = Poll(fds, count, timeoutMs);
   if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
   for (nfds_t i = servedSlot; i < count; ++i) {
@@ -95,7 +103,7 @@ unsigned WaitForCaller(int timeoutMs, bool takeInput) {
   if (HangupSignalled() || BreakSignalled()) return kWaitSignal;
   pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0},
                    {waits.lineFd, static_cast<short>(takeInput ? POLLIN : 0), 0}};
-  int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, timeoutMs);
+  int ready = Poll(fds, waits.lineFd >= 0 ? 2 : 1, timeoutMs);
   if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
   if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
@@ -121,7 +129,7 @@ unsigned WaitForLineOutput(int timeoutMs, bool takeInput) {
     inputSlot = static_cast<int>(count);
     fds[count++] = pollfd{waits.lineFd, input, 0};
   }
-  int ready = poll(fds, count, timeoutMs);
+  int ready = Poll(fds, count, timeoutMs);
   if (ready < 0) return PollFailed(timeoutMs);
   unsigned events = kWaitTimeout;
   if (fds[0].revents || HangupSignalled() || BreakSignalled()) events |= kWaitSignal;
@@ -146,7 +154,7 @@ void Delay(int ms) {
     const int64_t left = deadline - MonotonicMilliseconds();
     if (left <= 0 || HangupSignalled() || BreakSignalled()) return;
     pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {waits.lineFd, 0, 0}};
-    int ready = poll(fds, waits.lineFd >= 0 ? 2 : 1, static_cast<int>(left));
+    int ready = Poll(fds, waits.lineFd >= 0 ? 2 : 1, static_cast<int>(left));
     if (ready < 0) PollFailed(static_cast<int>(left));
     if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) return;
   }
