@@ -201,6 +201,22 @@ std::string Printable(std::string_view bytes) {
 
 bool FakeTimeAvailable() { return access(FAKETIME_LIBRARY, R_OK) == 0; }
 
+namespace {
+
+// Descriptors the test program itself inherited (from ctest, a shell, an
+// editor) are no test's to hand down: marked close-on-exec before any test
+// runs, so that every program started sees the same descriptors however
+// the tests are run. A test that hands one down clears the mark itself.
+const bool kInheritedDescriptorsKept = [] {
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  return true;
+}();
+
+}  // namespace
+
 Process::Process(Options options) : options_(std::move(options)) {
   IgnoreSigpipeOnce();
   if (options_.stdio == Stdio::kConsole) emulator_ = std::make_unique<Emulator>();
