@@ -172,8 +172,9 @@ void PlayShortCall(Peer& peer) {
   ASSERT_TRUE(WaitFor(screen, peer, "yesterday's top hand", e2e::YesterdayShown));
   peer.Send("\r");
   ASSERT_TRUE(WaitFor(screen, peer, "the wager prompt", e2e::WagerPromptShown));
-  // A resize at the wager: its bytes would be a bad wager, or a beep.
-  peer.Send(Window(50, 132) + "Q");
+  // A resize at the wager whose sizes are "99" and two Enters: had its
+  // bytes reached the game, they would have wagered 99 and dealt.
+  peer.Send(Window(0x3939, 0x0D0D) + "Q");
   ASSERT_TRUE(WaitFor(screen, peer, "the round box", e2e::RoundBoxShown));
   peer.Send("N");
   ASSERT_TRUE(WaitFor(screen, peer, "the high score", e2e::HighScoreShown));
