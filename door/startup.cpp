@@ -269,8 +269,10 @@ void CheckServerOptions() {
   if (Server.telnet && !Server.connect) OptionError("--telnet goes with --connect.");
   const bool localLogon =
       DoorState.Parameters.size() >= 2 && UpperText(DoorState.Parameters[1]) == "/L";
-  if (int{Server.rlogin} + int{Server.connect} + int{ComUsesStdio()} + int{localLogon} > 1)
-    OptionError("Only one caller's line: --rlogin, --connect, --stdio and /L exclude each other.");
+  // A door server's line is its own: --stdio with /L stays a local logon.
+  const int lines = int{Server.rlogin} + int{Server.connect} + int{ComUsesStdio()} + int{localLogon};
+  if ((Server.rlogin || Server.connect) && lines > 1)
+    OptionError("One caller's line: --rlogin and --connect go with none of --stdio, /L and each other.");
   if (Server.rlogin) {
     ComUseHandle(0, false);
     ComUseRLogin();

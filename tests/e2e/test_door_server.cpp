@@ -432,9 +432,11 @@ TEST(DoorServerOptions, MistakesAreSaidAndNothingStarts) {
       {{"--tag=DP"}, "--allow, --tag, --untagged and --minutes go with --rlogin."},
       {{"--telnet"}, "--telnet goes with --connect."},
       {{"--rlogin", "--stdio"},
-       "Only one caller's line: --rlogin, --connect, --stdio and /L exclude each other."},
-      {{"--connect=2000", "--rlogin"},
-       "Only one caller's line: --rlogin, --connect, --stdio and /L exclude each other."},
+       "One caller's line: --rlogin and --connect go with none of --stdio, /L and each other."},
+      {{"--rlogin", "--connect=2000"},
+       "One caller's line: --rlogin and --connect go with none of --stdio, /L and each other."},
+      {{"--connect=2000", "/L"},
+       "One caller's line: --rlogin and --connect go with none of --stdio, /L and each other."},
       {{"--rlogin"}, "RLogin refused: standard input is no TCP connection."},
   };
   for (const Case& c : cases) {
