@@ -130,6 +130,8 @@ const char* const kUsage =
     "                 or auto (the caller's terminal is asked)\n"
     "  --log=FILE     append a line for each event of the call to FILE; every\n"
     "                 node may share one\n"
+    "  --help         show this text\n"
+    "  --version      show the program's version\n"
     "\n"
     "As a door server (docs/door-server.md):\n"
     "  --rlogin       the caller comes over RLogin on standard input (inetd,\n"
@@ -142,9 +144,7 @@ const char* const kUsage =
     "  --minutes=N    an RLogin caller's time limit, 1..1440 (default 60)\n"
     "  --connect=[HOST:]PORT  the caller's line is a TCP connection the door\n"
     "                 makes (the loopback address by default), raw bytes\n"
-    "  --telnet       with --connect: the connection speaks telnet\n"
-    "  --help         show this text\n"
-    "  --version      show the program's version\n";
+    "  --telnet       with --connect: the connection speaks telnet\n";
 
 [[noreturn]] void OptionError(const std::string& text) {
   DoorLogEvent(text);

@@ -131,7 +131,9 @@ TEST(RLogin, TheServerUserNameGivesTheBoardAndTheName) {
     const RLoginName name = SplitRLoginName(c.serverUser);
     EXPECT_EQ(name.tag, c.tag);
     EXPECT_EQ(name.alias, c.alias);
-    if (!name.alias.empty()) EXPECT_EQ(RLoginPlayerName(name, 20), c.player);
+    if (!name.alias.empty()) {
+      EXPECT_EQ(RLoginPlayerName(name, 20), c.player);
+    }
     EXPECT_LE(RLoginPlayerName(name, 20).size(), 20u);
   }
 }
