@@ -3,6 +3,7 @@
 // the caller's name and board; the allow list of peers.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,42 @@ TEST(RLogin, TheLogonAndWindowSizesNeverReachTheCallerWhereverReadsAreCut) {
   EXPECT_EQ(d.decoder.logon.clientUser, "secret");
   EXPECT_EQ(d.decoder.logon.serverUser, "[DP]John");
   EXPECT_EQ(d.decoder.logon.terminal, "ansi-bbs/38400");
+}
+
+TEST(RLogin, RandomStreamsDecodeAlikeHoweverTheyAreCut) {
+  // Streams of the bytes a message is made of, with whole messages among
+  // them: cut into random reads they give the caller the same bytes and the
+  // decoder the same last size as read whole, and the caller's bytes are
+  // the stream without its messages.
+  std::mt19937 random(1282);
+  const char alphabet[] = {'\xFF', 's', 'a', '\0'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string stream = kLogon, caller;
+    const int pieces = static_cast<int>(random() % 12);
+    for (int p = 0; p < pieces; ++p) {
+      if (random() % 3 == 0) {
+        stream += Window(static_cast<uint16_t>(random()), static_cast<uint16_t>(random()));
+      } else {
+        const char c = alphabet[random() % 4];
+        // FFh FFh s s from the caller's bytes alone would be a message.
+        const std::string tail = caller.size() >= 3 ? caller.substr(caller.size() - 3) : "";
+        if (c == 's' && tail == "\xFF\xFFs") continue;
+        stream += c;
+        caller += c;
+      }
+    }
+    // A trailing start of a message is held, not lost: end with a key.
+    stream += 'k';
+    caller += 'k';
+    const Decoded whole = Decode(stream);
+    std::vector<size_t> cuts;
+    for (size_t at = 1; at < stream.size(); at += 1 + random() % 5) cuts.push_back(at);
+    const Decoded cut = Decode(stream, cuts);
+    ASSERT_EQ(whole.caller, caller) << round;
+    ASSERT_EQ(cut.caller, caller) << round;
+    ASSERT_EQ(cut.decoder.rows, whole.decoder.rows);
+    ASSERT_EQ(cut.decoder.columns, whole.decoder.columns);
+  }
 }
 
 TEST(RLogin, AnUnfinishedOrForeignLogonIsNoLogon) {
