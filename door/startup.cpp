@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/net.h"
+#include "platform/node_claim.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
@@ -451,9 +452,21 @@ void CheckRLoginPeer() {
 
 // A door server's caller has no drop file: the time limit is --minutes,
 // the rest as for a local logon; the name comes with the RLogin logon.
+// Each caller takes the lowest node no other running door holds, unless
+// --node names one.
 void FillServerCaller() {
   CallerInfo.TimeLeft = Server.minutes != 0 ? Server.minutes : 60;
   Options.startedBy = "RLogin logon";
+  if (DoorConfig.Node != 0) return;
+  std::string why;
+  int node = platform::ClaimFreeNode("nodes.lock", 255, why);
+  if (node == 0) StartUpError("RLogin refused: all 255 nodes are in use.");
+  if (node < 0) {
+    platform::WarnLine("Talvo Poker: no node can be claimed (" + why + "); the caller is node 1.");
+    node = 1;
+  }
+  DoorConfig.Node = static_cast<int16_t>(node);
+  CallerInfo.NodeNumber = DoorConfig.Node;
 }
 
 // A refused RLogin caller is sent nothing, not even the colour reset of

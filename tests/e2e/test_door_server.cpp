@@ -249,6 +249,37 @@ TEST(RLoginServer, RefusedCallersAreSentNothing) {
   }
 }
 
+TEST(RLoginServer, CallersAtOnceTakeNodesOfTheirOwn) {
+  REQUIRE_SOCKET_ACTIVATE();
+  Install install;
+  std::vector<std::string> options = kTwoBoards;
+  options.push_back("--log=door.log");
+  RLoginServer server(install, options);
+  ASSERT_TRUE(server.Listening()) << server.Errors();
+  auto started = [&](const std::string& line) {
+    for (int i = 0; i < 400; ++i) {
+      if (install.Read("door.log").find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  {
+    Peer first = server.Connect();
+    first.Send(Logon("[DP]John"));
+    ASSERT_TRUE(started("node 1 John (DP): start, RLogin logon")) << install.Read("door.log");
+    Peer second = server.Connect();
+    second.Send(Logon("[GM]John"));
+    ASSERT_TRUE(started("node 2 John (GM): start, RLogin logon")) << install.Read("door.log");
+    first.Close();
+    ASSERT_TRUE(started("node 1 John (DP): end, carrier loss"));
+    // The node the first caller left is the next caller's.
+    Peer third = server.Connect();
+    third.Send(Logon("[DP]Ann"));
+    ASSERT_TRUE(started("node 1 Ann (DP): start, RLogin logon")) << install.Read("door.log");
+  }
+  ASSERT_TRUE(started("node 2 John (GM): end, carrier loss")) << install.Read("door.log");
+}
+
 TEST(RLoginServer, UntaggedNamesWhenTheSysopTakesThem) {
   REQUIRE_SOCKET_ACTIVATE();
   Install install;
