@@ -119,8 +119,11 @@ std::string Window(int rows, int columns) {
 // --rlogin and the options given, one door for each connection.
 class RLoginServer {
  public:
-  RLoginServer(const Install& install, std::vector<std::string> options)
-      : port_(FreePort()), server_(Start(install, port_, std::move(options))) {
+  // stderrOnSocket: the door's standard error is the connection too, as
+  // inetd hands it over.
+  RLoginServer(const Install& install, std::vector<std::string> options,
+               bool stderrOnSocket = false)
+      : port_(FreePort()), server_(Start(install, port_, std::move(options), stderrOnSocket)) {
     listening_ = server_.WaitForErrorOutput("Listening on");
   }
   bool Listening() const { return listening_; }
@@ -136,11 +139,14 @@ class RLoginServer {
   bool WaitForErrors(const std::string& text) { return server_.WaitForErrorOutput(text); }
 
  private:
-  static harness::Options Start(const Install& install, int port, std::vector<std::string> options) {
+  static harness::Options Start(const Install& install, int port, std::vector<std::string> options,
+                                bool stderrOnSocket) {
     harness::Options o;
     o.program = kSocketActivate;
-    o.args = {"--inetd", "--accept", "--listen=127.0.0.1:" + std::to_string(port), POKERDOOR_PATH,
-              "Poker.cfg", "--rlogin"};
+    o.args = {"--inetd", "--accept", "--listen=127.0.0.1:" + std::to_string(port)};
+    if (stderrOnSocket)
+      o.args.insert(o.args.end(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+    o.args.insert(o.args.end(), {POKERDOOR_PATH, "Poker.cfg", "--rlogin"});
     o.args.insert(o.args.end(), options.begin(), options.end());
     o.stdio = harness::Stdio::kLinePipes;
     o.workdir = install.dir.Path();
@@ -278,6 +284,20 @@ TEST(RLoginServer, CallersAtOnceTakeNodesOfTheirOwn) {
     ASSERT_TRUE(started("node 1 Ann (DP): start, RLogin logon")) << install.Read("door.log");
   }
   ASSERT_TRUE(started("node 2 John (GM): end, carrier loss")) << install.Read("door.log");
+}
+
+TEST(RLoginServer, AStandardErrorThatIsTheSocketGetsNothing) {
+  REQUIRE_SOCKET_ACTIVATE();
+  Install install;
+  RLoginServer server(install, {"--allow=127.0.0.1", "--tag=DP", "--log=door.log"}, true);
+  ASSERT_TRUE(server.Listening()) << server.Errors();
+  Peer peer = server.Connect();
+  peer.Send(Logon("[XX]John"));
+  EXPECT_TRUE(peer.WaitClosed());
+  EXPECT_EQ(harness::Printable(peer.Bytes()), "");
+  // The log has what standard error could not.
+  EXPECT_NE(install.Read("door.log").find("is not listed with --tag."), std::string::npos)
+      << install.Read("door.log");
 }
 
 TEST(RLoginServer, UntaggedNamesWhenTheSysopTakesThem) {
