@@ -346,17 +346,16 @@ uint16_t ComReadChar() {
 }
 
 bool ComCarrier() {
-  const bool carrier =
-      ComState.PortOpen && !platform::HangupSignalled() && platform::LineCarrier();
+  if (!ComState.PortOpen) return false;
+  const bool lineUp = platform::LineCarrier();
   // A connection the door made has no BBS behind it to say why the call
-  // ended: the sysop reads it on standard error.
-  if (!carrier && ComState.PortOpen && !ComState.ConnectionName.empty() &&
-      !ComState.ConnectionLossTold) {
+  // ended: the sysop reads it on standard error and in the log.
+  if (!lineUp && !ComState.ConnectionName.empty() && !ComState.ConnectionLossTold) {
     ComState.ConnectionLossTold = true;
-    platform::StandardErrorLine("Talvo Poker: the connection to " + ComState.ConnectionName +
-                                " was lost; the call ends as a carrier loss.");
+    platform::WarnLine("Talvo Poker: the connection to " + ComState.ConnectionName +
+                       " was lost; the call ends as a carrier loss.");
   }
-  return carrier;
+  return lineUp && !platform::HangupSignalled();
 }
 
 void ComSendChar(uint8_t c) {

@@ -444,8 +444,9 @@ TEST(ConnectOption, ARefusedOrLostConnectionIsACarrierLoss) {
                                       " was lost; the call ends as a carrier loss."),
               std::string::npos)
         << door.ErrorOutput();
-    EXPECT_NE(install.Read("door.log").find("end, carrier loss"), std::string::npos)
-        << install.Read("door.log");
+    const std::string log = install.Read("door.log");
+    EXPECT_NE(log.find("was lost; the call ends as a carrier loss."), std::string::npos) << log;
+    EXPECT_NE(log.find("end, carrier loss"), std::string::npos) << log;
   }
 }
 
