@@ -11,7 +11,8 @@ namespace platform {
 
 // Takes the lowest node of 1..last that no running door holds, in the
 // current directory's file `name`. Returns the node, 0 when every one is
-// taken, or -1 when no lock can be had there (reason says why).
+// taken, or -1 when no lock can be had there (reason says why). A program
+// holds one node: asked again, it gets the one it holds.
 int ClaimFreeNode(const std::string& name, int last, std::string& reason);
 
 }  // namespace platform

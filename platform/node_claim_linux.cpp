@@ -10,13 +10,19 @@ namespace platform {
 
 namespace {
 
-// The claim's descriptor, open for the program's life: closing it would
+// The claim, held for the program's life: closing its descriptor would
 // give the node back.
-int claimFd = -1;
+struct NodeClaimState {
+  int fd = -1;
+  int node = 0;
+};
+
+NodeClaimState claim;
 
 }  // namespace
 
 int ClaimFreeNode(const std::string& name, int last, std::string& reason) {
+  if (claim.fd >= 0) return claim.node;
   const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0) {
     reason = "open " + name + ": " + std::strerror(errno);
@@ -31,7 +37,7 @@ int ClaimFreeNode(const std::string& name, int last, std::string& reason) {
     byte.l_start = node;
     byte.l_len = 1;
     if (fcntl(fd, F_OFD_SETLK, &byte) == 0) {
-      claimFd = fd;
+      claim = NodeClaimState{fd, node};
       return node;
     }
     if (errno != EAGAIN && errno != EACCES) {
