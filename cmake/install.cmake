@@ -60,6 +60,28 @@ install(FILES docs/development.md docs/architecture.md docs/game-screen.png
         DESTINATION ${TALVO_DOC_DIR}/docs)
 install(DIRECTORY docs/bbs DESTINATION ${TALVO_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
 
+# The RLogin door server: systemd's socket and service (installed, never
+# enabled by the package), the inetd wrapper, the user it runs as and its
+# door directory.
+set(TALVO_SERVER_DIR "/var/lib/pokerdoor" CACHE PATH
+    "The RLogin door server's door directory, its doors' only writable path")
+set(TALVO_PROGRAM_PATH "${CMAKE_INSTALL_PREFIX}/${TALVO_PROGRAM_DIR}/pokerdoor")
+set(TALVO_INETD_PATH "${CMAKE_INSTALL_FULL_LIBEXECDIR}/talvo-poker/pokerdoor-rlogin-inetd")
+configure_file(systemd/pokerdoor-rlogin@.service.in
+               "${CMAKE_BINARY_DIR}/systemd/pokerdoor-rlogin@.service" @ONLY)
+configure_file(systemd/pokerdoor-rlogin-inetd.in
+               "${CMAKE_BINARY_DIR}/systemd/pokerdoor-rlogin-inetd" @ONLY)
+install(FILES systemd/pokerdoor-rlogin.socket "${CMAKE_BINARY_DIR}/systemd/pokerdoor-rlogin@.service"
+        DESTINATION lib/systemd/system)
+install(PROGRAMS "${CMAKE_BINARY_DIR}/systemd/pokerdoor-rlogin-inetd"
+        DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/talvo-poker)
+install(FILES systemd/talvo-poker.sysusers DESTINATION lib/sysusers.d RENAME talvo-poker.conf)
+install(FILES systemd/talvo-poker.tmpfiles DESTINATION lib/tmpfiles.d RENAME talvo-poker.conf)
+install(FILES systemd/pokerdoor-rlogin.default DESTINATION ${TALVO_DATA_DIR})
+install(FILES docs/door-server.md DESTINATION ${TALVO_DOC_DIR}/docs)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_SOURCE_DIR}/debian/postinst")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 set(CPACK_PACKAGE_NAME "talvo-poker")
 set(CPACK_PACKAGE_VENDOR "Talvo Poker contributors")
 set(CPACK_PACKAGE_CONTACT "${TALVO_PACKAGE_MAINTAINER}")

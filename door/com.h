@@ -7,6 +7,8 @@
 #include <string>
 
 #include "door/charset.h"
+#include "door/rlogin.h"
+#include "platform/unique_fd.h"
 
 void ComOpen(int16_t port);
 void ComClose();
@@ -29,6 +31,15 @@ bool ComUsesStdio();
 // terminal device set up as a serial port is.
 void ComUseHandle(int fd, bool telnetSocket);
 bool ComUsesHandle();
+// Or a TCP connection the door made (--connect): raw bytes, or telnet.
+// It is closed with the line; its loss is told on standard error, naming
+// the peer.
+void ComUseConnection(platform::UniqueFd fd, bool telnet, const std::string& peer);
+// The line (a handle, usually standard input) speaks RLogin: its logon
+// strings and window-size messages never reach the ring.
+void ComUseRLogin();
+// Where the RLogin logon stands.
+const RLoginDecoder& ComRLoginState();
 // The device ComOpen opens for a port (1..4).
 std::string ComDeviceName(int16_t port);
 bool ComIsOpen();

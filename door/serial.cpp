@@ -6,8 +6,10 @@
 #include "door/charset.h"
 #include "door/com.h"
 #include "door/line_ends.h"
+#include "door/rlogin.h"
 #include "door/telnet.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/process.h"
@@ -35,7 +37,16 @@ struct ComStateRecord {
   // telnet, or a terminal device.
   int Handle = -1;
   bool Telnet = false;
+  // Or a connection the door made itself (--connect), its own to close.
+  platform::UniqueFd Connection;
+  // Its peer, for the message when it is lost; told once.
+  std::string ConnectionName;
+  bool ConnectionLossTold = false;
   TelnetDecoder TelnetInput;
+  // The line speaks RLogin (--rlogin): the logon and the window sizes are
+  // taken out of what the caller sends.
+  bool RLogin = false;
+  RLoginDecoder RLoginInput;
   LineEndFilter LineEnds;
 
   bool PortOpen = false;
@@ -108,6 +119,7 @@ const std::string& BytesToSend() {
 // The caller's own bytes out of what the line delivered: telnet commands
 // taken out on a socket, and the caller's Enter made one CR.
 size_t DecodeReceived(uint8_t* bytes, size_t count) {
+  if (ComState.RLogin) count = RLoginDecode(ComState.RLoginInput, bytes, count);
   if (ComState.Telnet) count = TelnetDecode(ComState.TelnetInput, bytes, count);
   return FilterLineEnds(ComState.LineEnds, bytes, count);
 }
@@ -118,9 +130,10 @@ void PumpReceive() {
   if (!ComState.PortOpen) return;
   RefillRing();
   std::deque<uint8_t>& overflow = ComState.Overflow;
-  uint8_t buffer[kRingSize];
+  // Room after the bytes read for what the RLogin decoder held back.
+  uint8_t buffer[kRingSize + kRLoginHeldMax];
   while (overflow.size() < kOverflowMax) {
-    int n = platform::LineRead(buffer, sizeof buffer);
+    int n = platform::LineRead(buffer, kRingSize);
     if (n <= 0) return;
     const size_t kept = DecodeReceived(buffer, static_cast<size_t>(n));
     for (size_t i = 0; i < kept; ++i) {
@@ -138,7 +151,7 @@ void PumpReceive() {
           overflow.push_back(c);
       }
     }
-    if (n < static_cast<int>(sizeof buffer)) return;
+    if (n < static_cast<int>(kRingSize)) return;
   }
 }
 
@@ -222,7 +235,8 @@ bool InputPending() {
 
 // The descriptor DOOR32.SYS names, as the line.
 bool OpenHandle() {
-  if (ComState.Telnet) return platform::LineOpenSocket(ComState.Handle);
+  if (ComState.Connection) return platform::LineOpenOwnedSocket(std::move(ComState.Connection));
+  if (ComState.Telnet || ComState.RLogin) return platform::LineOpenSocket(ComState.Handle);
   return platform::LineOpenTerminal(ComState.Handle, 0) == platform::kDosOk;
 }
 
@@ -234,6 +248,14 @@ void ComUseHandle(int fd, bool telnetSocket) {
   ComState.Telnet = telnetSocket;
 }
 bool ComUsesHandle() { return ComState.Handle >= 0; }
+void ComUseConnection(platform::UniqueFd fd, bool telnet, const std::string& peer) {
+  ComState.ConnectionName = peer;
+  ComState.Handle = fd.Get();
+  ComState.Connection = std::move(fd);
+  ComState.Telnet = telnet;
+}
+void ComUseRLogin() { ComState.RLogin = true; }
+const RLoginDecoder& ComRLoginState() { return ComState.RLoginInput; }
 void ComUseDevice(const std::string& path) { ComState.DevicePath = path; }
 bool ComUsesStdio() { return ComState.UseStdio; }
 bool ComIsOpen() { return ComState.PortOpen; }
@@ -267,6 +289,7 @@ void ComOpen(int16_t port) {
   ComState.Overflow.clear();
   ComState.XoffReceived = false;
   ComState.TelnetInput = TelnetDecoder{};
+  ComState.RLoginInput = RLoginDecoder{};
   ComState.LineEnds = LineEndFilter{};
   ComState.Closing = ComState.HoldExpired = false;
   ComState.Outgoing.clear();
@@ -323,7 +346,16 @@ uint16_t ComReadChar() {
 }
 
 bool ComCarrier() {
-  return ComState.PortOpen && !platform::HangupSignalled() && platform::LineCarrier();
+  if (!ComState.PortOpen) return false;
+  const bool lineUp = platform::LineCarrier();
+  // A connection the door made has no BBS behind it to say why the call
+  // ended: the sysop reads it on standard error and in the log.
+  if (!lineUp && !ComState.ConnectionName.empty() && !ComState.ConnectionLossTold) {
+    ComState.ConnectionLossTold = true;
+    platform::WarnLine("Talvo Poker: the connection to " + ComState.ConnectionName +
+                       " was lost; the call ends as a carrier loss.");
+  }
+  return lineUp && !platform::HangupSignalled();
 }
 
 void ComSendChar(uint8_t c) {

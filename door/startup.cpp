@@ -12,15 +12,20 @@
 #include "door/drop_files.h"
 #include "door/environment.h"
 #include "door/keyboard.h"
+#include "door/rlogin.h"
 #include "door/screen.h"
 #include "door/status.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/line.h"
+#include "platform/net.h"
+#include "platform/node_claim.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/wait.h"
 #include "utility/drop_file_types.h"
 #include "utility/strings.h"
 
@@ -84,6 +89,27 @@ struct StartOptions {
   std::string charsetChosen;
 };
 
+// A door server's options: the caller comes over RLogin on standard input
+// (--rlogin), or on a connection the door makes (--connect).
+struct ServerOptions {
+  bool rlogin = false;
+  std::vector<AllowRule> allow;
+  // The boards whose callers are taken, as the sysop spells their tags;
+  // untagged: names with no tag are taken too.
+  std::vector<std::string> tags;
+  bool untagged = false;
+  // The time limit of a caller without a drop file; 0: not given.
+  int16_t minutes = 0;
+  // --connect's host (empty: the loopback address) and port.
+  bool connect = false;
+  std::string host, port;
+  bool telnet = false;
+  // The peer, for the log's start line.
+  std::string peer;
+};
+
+ServerOptions Server;
+
 StartOptions Options;
 
 const char* const kUsage =
@@ -106,7 +132,20 @@ const char* const kUsage =
     "  --log=FILE     append a line for each event of the call to FILE; every\n"
     "                 node may share one\n"
     "  --help         show this text\n"
-    "  --version      show the program's version\n";
+    "  --version      show the program's version\n"
+    "\n"
+    "As a door server (docs/door-server.md):\n"
+    "  --rlogin       the caller comes over RLogin on standard input (inetd,\n"
+    "                 a systemd socket); no drop file is read\n"
+    "  --allow=ADDRESS[/PREFIX]  a peer address (IPv4 or IPv6) taken with\n"
+    "                 --rlogin; repeatable; without one no peer is taken\n"
+    "  --tag=TAG      a board whose callers (\"[TAG]name\") are taken;\n"
+    "                 repeatable, at most 8 characters\n"
+    "  --untagged     names without a [TAG] are taken too\n"
+    "  --minutes=N    an RLogin caller's time limit, 1..1440 (default 60)\n"
+    "  --connect=[HOST:]PORT  the caller's line is a TCP connection the door\n"
+    "                 makes (the loopback address by default), raw bytes\n"
+    "  --telnet       with --connect: the connection speaks telnet\n";
 
 [[noreturn]] void OptionError(const std::string& text) {
   DoorLogEvent(text);
@@ -138,12 +177,16 @@ void UseCharsetOption(const std::string& argument) {
 // The log is opened, and standard error's reader known, before anything
 // else is looked at, so that every error of start-up reaches them.
 void ReadOutputOptions() {
-  bool stdio = false, utf8 = false;
+  bool stdio = false, utf8 = false, rlogin = false;
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     stdio = stdio || platform::Argument(i) == "--stdio";
     utf8 = utf8 || platform::Argument(i) == "--charset=utf8";
+    rlogin = rlogin || platform::Argument(i) == "--rlogin";
   }
   if (stdio) platform::NoteCallerOnStandardInput(utf8);
+  // inetd hands the caller's socket over as standard error too; what the
+  // sysop is told must not reach the peer (--log keeps it).
+  if (rlogin) platform::DetachStandardErrorFromSocket();
   for (int i = 1; i <= platform::ArgumentCount(); ++i) {
     const std::string argument = platform::Argument(i);
     if (argument.rfind("--log=", 0) != 0) continue;
@@ -155,6 +198,85 @@ void ReadOutputOptions() {
       platform::ConsoleLogLine("Talvo Poker: the log file '" + path + "' cannot be opened" +
                                (reason.empty() ? "" : " (" + reason + ")") + ".");
     }
+  }
+}
+
+// A decimal number within first..last, or -1.
+int64_t OptionNumber(const std::string& value, int64_t first, int64_t last) {
+  int64_t number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+      number < first || number > last)
+    return -1;
+  return number;
+}
+
+// --connect=[HOST:]PORT; an IPv6 host is written in brackets.
+void UseConnectOption(const std::string& argument) {
+  std::string value = argument.substr(10);
+  const size_t colon = value.rfind(':');
+  std::string host = colon == std::string::npos ? "" : value.substr(0, colon);
+  const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  if (OptionNumber(port, 1, 65535) < 0)
+    OptionError("Invalid option '" + argument + "': the port is a number from 1 to 65535.");
+  Server.connect = true;
+  Server.host = host;
+  Server.port = port;
+}
+
+// The door-server options; false for any other.
+bool UseServerOption(const std::string& argument) {
+  if (argument == "--rlogin") {
+    Server.rlogin = true;
+  } else if (argument.rfind("--allow=", 0) == 0) {
+    AllowRule rule;
+    if (!ParseAllowRule(argument.substr(8), rule))
+      OptionError("Invalid option '" + argument +
+                  "': an allowed peer is an IPv4 or IPv6 address with an optional /PREFIX.");
+    Server.allow.push_back(rule);
+  } else if (argument.rfind("--tag=", 0) == 0) {
+    const std::string tag = argument.substr(6);
+    bool plain = !tag.empty() && tag.size() <= 8;
+    for (char c : tag) plain = plain && c > ' ' && c < 0x7F && c != '[' && c != ']';
+    if (!plain)
+      OptionError("Invalid option '" + argument +
+                  "': a tag is 1 to 8 printable characters, no spaces or brackets.");
+    Server.tags.push_back(tag);
+  } else if (argument == "--untagged") {
+    Server.untagged = true;
+  } else if (argument.rfind("--minutes=", 0) == 0) {
+    const int64_t minutes = OptionNumber(argument.substr(10), 1, 1440);
+    if (minutes < 0)
+      OptionError("Invalid option '" + argument + "': the minutes are a number from 1 to 1440.");
+    Server.minutes = static_cast<int16_t>(minutes);
+  } else if (argument.rfind("--connect=", 0) == 0) {
+    UseConnectOption(argument);
+  } else if (argument == "--telnet") {
+    Server.telnet = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The door-server options that only mean something together.
+void CheckServerOptions() {
+  const bool rloginOnly = !Server.allow.empty() || !Server.tags.empty() || Server.untagged ||
+                          Server.minutes != 0;
+  if (rloginOnly && !Server.rlogin)
+    OptionError("--allow, --tag, --untagged and --minutes go with --rlogin.");
+  if (Server.telnet && !Server.connect) OptionError("--telnet goes with --connect.");
+  const bool localLogon =
+      DoorState.Parameters.size() >= 2 && UpperText(DoorState.Parameters[1]) == "/L";
+  // A door server's line is its own: --stdio with /L stays a local logon.
+  const int lines = int{Server.rlogin} + int{Server.connect} + int{ComUsesStdio()} + int{localLogon};
+  if ((Server.rlogin || Server.connect) && lines > 1)
+    OptionError("One caller's line: --rlogin and --connect go with none of --stdio, /L and each other.");
+  if (Server.rlogin) {
+    ComUseHandle(0, false);
+    ComUseRLogin();
   }
 }
 
@@ -181,10 +303,12 @@ void ReadCommandLine() {
       UseCharsetOption(argument);
     } else if (argument.rfind("--log=", 0) == 0) {
       // Opened above.
+    } else if (UseServerOption(argument)) {
     } else {
       OptionError("Unknown option '" + argument + "'; --help lists them.");
     }
   }
+  CheckServerOptions();
 }
 
 // The caller's character set, asked of the terminal when --charset=auto.
@@ -214,6 +338,9 @@ void ChooseCharset() {
 std::string LineInUse(int32_t speed) {
   if (!DoorRemote()) return "the local console";
   if (ComUsesStdio()) return "line stdio";
+  if (Server.rlogin) return "line rlogin from " + Server.peer;
+  if (Server.connect) return std::string("line ") + (Server.telnet ? "telnet " : "") +
+                             "connection to " + Server.peer;
   if (ComUsesHandle())
     return std::string(CallerInfo.CommType == kDoor32Telnet ? "line socket" : "line terminal") +
            " on descriptor " + std::to_string(CallerInfo.CommHandle);
@@ -308,6 +435,117 @@ void ReadDropFile(const std::string& keyword) {
   StartUpError("Error in configuration--invalid BBS type '" + upper + "'!");
 }
 
+// An RLogin peer must be in the allow list: RLogin carries no password.
+// Nothing is read from or written to a peer that is not.
+void CheckRLoginPeer() {
+  if (!Server.rlogin) return;
+  platform::NetAddress peer;
+  if (!platform::SocketPeerAddress(0, peer))
+    OptionError("RLogin refused: standard input is no TCP connection.");
+  Server.peer = platform::NetAddressText(peer);
+  if (Server.allow.empty())
+    OptionError("RLogin refused: no peer is allowed without --allow (" + Server.peer +
+                " called).");
+  if (!PeerAllowed(Server.allow, peer))
+    OptionError("RLogin refused: " + Server.peer + " is not in the --allow list.");
+}
+
+// A door server's caller has no drop file: the time limit is --minutes,
+// the rest as for a local logon; the name comes with the RLogin logon.
+// Each caller takes the lowest node no other running door holds, unless
+// --node names one.
+void FillServerCaller() {
+  CallerInfo.TimeLeft = Server.minutes != 0 ? Server.minutes : 60;
+  Options.startedBy = "RLogin logon";
+  if (DoorConfig.Node != 0) return;
+  std::string why;
+  int node = platform::ClaimFreeNode("nodes.lock", 255, why);
+  if (node == 0) StartUpError("RLogin refused: all 255 nodes are in use.");
+  if (node < 0) {
+    platform::WarnLine("Talvo Poker: no node can be claimed (" + why + "); the caller is node 1.");
+    node = 1;
+  }
+  DoorConfig.Node = static_cast<int16_t>(node);
+  CallerInfo.NodeNumber = DoorConfig.Node;
+}
+
+// A refused RLogin caller is sent nothing, not even the colour reset of
+// the door's end.
+[[noreturn]] void RefuseRLoginCaller(const std::string& why) {
+  ComClose();
+  CallerInfo.BaudRate = 0;
+  StartUpError("RLogin refused: " + why);
+}
+
+// The logon's tag as the sysop lists it, or empty when it is not listed.
+std::string ListedTag(const std::string& tag) {
+  for (const std::string& listed : Server.tags)
+    if (UpperText(listed) == UpperText(tag)) return listed;
+  return "";
+}
+
+// Reads the RLogin logon (at most 30 seconds), takes the caller's name
+// from the server-user name and answers with the zero byte and the urgent
+// request for the window size.
+void TakeRLoginLogon() {
+  if (!Server.rlogin) return;
+  constexpr int64_t kLogonMs = 30000;
+  const int64_t end = platform::MonotonicMilliseconds() + kLogonMs;
+  for (;;) {
+    ComCharReady();
+    const RLoginDecoder& state = ComRLoginState();
+    if (RLoginLogonDone(state)) break;
+    if (RLoginBroken(state)) RefuseRLoginCaller(Server.peer + " sent no RLogin logon.");
+    if (!ComCarrier()) RefuseRLoginCaller(Server.peer + " hung up before its logon.");
+    const int64_t left = end - platform::MonotonicMilliseconds();
+    if (left <= 0) RefuseRLoginCaller(Server.peer + " sent no logon in 30 seconds.");
+    platform::WaitForCaller(static_cast<int>(left), true);
+  }
+  const RLoginLogon& logon = ComRLoginState().logon;
+  RLoginName name = SplitRLoginName(logon.serverUser);
+  if (name.alias.empty()) RefuseRLoginCaller("the logon from " + Server.peer + " names nobody.");
+  if (name.tag.empty() && !Server.untagged)
+    RefuseRLoginCaller("'" + name.alias + "' from " + Server.peer +
+                       " has no [TAG] and --untagged is not given.");
+  if (!name.tag.empty()) {
+    const std::string listed = ListedTag(name.tag);
+    if (listed.empty())
+      RefuseRLoginCaller("the tag [" + name.tag + "] of '" + name.alias + "' from " + Server.peer +
+                         " is not listed with --tag.");
+    name.tag = listed;
+  }
+  // A player's name is kept to 20 characters.
+  CallerInfo.UserName = RLoginPlayerName(name, 20);
+  CallerInfo.FirstName = CallerInfo.UserName.substr(0, CallerInfo.UserName.find(' '));
+  const int32_t speed = RLoginTerminalSpeed(logon.terminal);
+  if (speed > 0) CallerInfo.BaudRate = speed;
+  ComSendChar(0);
+  ComFlush();
+  platform::LineSendUrgent(kRLoginWindowRequest);
+  Options.startedBy = "RLogin logon of " + CallerInfo.UserName;
+}
+
+// --connect: the caller's line is a connection the door makes now. One that
+// cannot be made is a carrier loss.
+void ConnectCallerLine() {
+  if (!Server.connect) return;
+  Server.peer = (Server.host.empty() ? std::string("the loopback address")
+                 : Server.host.find(':') != std::string::npos ? "[" + Server.host + "]"
+                                                              : Server.host) +
+                ":" + Server.port;
+  std::string why;
+  platform::UniqueFd fd = platform::ConnectTcp(Server.host, Server.port, why);
+  if (!fd) {
+    const std::string text =
+        "Talvo Poker: no connection to " + Server.peer + " (" + why + "); the caller is gone.";
+    DoorSetEndReason("carrier loss");
+    DoorLogEvent(text);
+    platform::StandardErrorLine(text);
+    platform::Halt(0);
+  }
+  ComUseConnection(std::move(fd), Server.telnet, Server.peer);
+}
+
 }  // namespace
 
 void ReadDoorConfig() {
@@ -326,6 +564,10 @@ void ReadDoorConfig() {
     Options.startedBy = "local logon";
     return;
   }
+  if (Server.rlogin) {
+    FillServerCaller();
+    return;
+  }
   DoorConfig.DropFilePath = WithTrailingSlash(DoorConfig.DropFilePath);
   ReadDropFile(DoorConfig.BbsType);
   if (DoorConfig.LockedBaudRate != 0)
@@ -334,7 +576,9 @@ void ReadDoorConfig() {
 
 void DoorStartUp() {
   ReadCommandLine();
-  const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line();
+  CheckRLoginPeer();
+  // A connection made by the door is the line whatever DOOR32.SYS names.
+  const bool lineOnStdio = ComUsesStdio() || Server.rlogin || (!Server.connect && ChooseDoor32Line());
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
   DetectMultitasker();
@@ -343,6 +587,7 @@ void DoorStartUp() {
   platform::ExitProc = DoorExitProcedure;
   platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
+  ConnectCallerLine();
   RequireDoor32Line();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
@@ -362,6 +607,7 @@ void DoorStartUp() {
     const platform::FileOperation operation("open", ComDeviceName(CallerInfo.ComPort));
     ComOpen(CallerInfo.ComPort);
   }
+  TakeRLoginLogon();
   if (CallerInfo.BaudRate != 0 && !ComIsOpen()) {
     if (CallerInfo.ComPort >= 1 && CallerInfo.ComPort <= 4)
       StartUpFileError("ERROR: Unable to open serial port '" + ComDeviceName(CallerInfo.ComPort) +

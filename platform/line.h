@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // Opens standard input and output as the line. When standard input is a
@@ -29,6 +31,15 @@ bool HandleIsStdio(int64_t handle);
 // (reads and writes do not block by their own flags), and it is never shut
 // down or closed: the connection belongs to the BBS.
 bool LineOpenSocket(int fd);
+// Opens a socket the door connected itself as the line: it is the door's,
+// and closed by LineClose.
+bool LineOpenOwnedSocket(UniqueFd fd);
+// Sends one byte as TCP urgent data (RLogin's requests to the client).
+bool LineSendUrgent(uint8_t byte);
+// A standard error that is the very socket of standard input (inetd hands
+// one socket over as all three) is put on /dev/null: the peer must get no
+// byte the door did not mean for it. True when it was.
+bool DetachStandardErrorFromSocket();
 // Opens an inherited terminal device as the line, set up as LineOpenDevice
 // sets up its device. The descriptor stays open for the BBS.
 int LineOpenTerminal(int fd, long speed);

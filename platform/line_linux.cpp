@@ -181,6 +181,28 @@ bool LineOpenSocket(int fd) {
   return true;
 }
 
+bool LineOpenOwnedSocket(UniqueFd fd) {
+  if (!fd || InheritedHandleKind(fd.Get()) != HandleKind::kSocket) return false;
+  UseDescriptor(fd.Get(), false, true);
+  line.device = std::move(fd);
+  line.devicePath.clear();
+  return true;
+}
+
+bool LineSendUrgent(uint8_t byte) {
+  if (!line.isSocket || line.outFd < 0) return false;
+  return send(line.outFd, &byte, 1, MSG_OOB | MSG_DONTWAIT | MSG_NOSIGNAL) == 1;
+}
+
+bool DetachStandardErrorFromSocket() {
+  struct stat in {}, err {};
+  if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
+      !S_ISSOCK(in.st_mode) || in.st_dev != err.st_dev || in.st_ino != err.st_ino)
+    return false;
+  UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  return null && dup2(null.Get(), STDERR_FILENO) == STDERR_FILENO;
+}
+
 int LineOpenTerminal(int fd, long speed) {
   if (InheritedHandleKind(fd) != HandleKind::kTerminal) return kDosFileNotFound;
   line.device.Reset();
@@ -246,12 +268,13 @@ bool LineIsOpen() { return line.inFd >= 0; }
 void LineClose() {
   if (line.inFd < 0) return;
   LineRestoreMode();
-  if (line.device) {
+  if (line.device && line.isDevice) {
     // RTS down tells the modem the door no longer takes data; DTR stays up
     // (and HUPCL off) so that the caller is not hung up.
     int rts = TIOCM_RTS;
     ioctl(line.device.Get(), TIOCMBIC, &rts);
   }
+  // A socket the door connected itself is closed: the peer sees the end.
   line.device.Reset();
   line.inFd = line.outFd = -1;
   line.isDevice = line.isSocket = false;

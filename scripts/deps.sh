@@ -11,8 +11,10 @@ packages() {
     build) echo g++ cmake make ;;
     # GoogleTest; libvterm (found through pkg-config) for the whole-program
     # tests' terminal; libfaketime for their clock; Google Benchmark; clang
-    # with its run-time libraries for the fuzzer; lintian for the package.
-    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev lintian ;;
+    # with its run-time libraries for the fuzzer; lintian for the package;
+    # systemd (systemd-analyze, systemd-socket-activate) and the rlogin
+    # client for the door server's units and calls.
+    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev lintian systemd rsh-redone-client ;;
     *)
       echo "usage: scripts/deps.sh [build] [test]" >&2
       return 2

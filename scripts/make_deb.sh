@@ -9,7 +9,10 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$source_dir/build-deb}
 jobs=${JOBS:-$(nproc)}
-settings=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTALVO_PROGRAM_DIR=games)
+# Installed under /usr, as the package puts it: the units name the programs
+# by that path.
+settings=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTALVO_PROGRAM_DIR=games
+          -DCMAKE_INSTALL_PREFIX=/usr)
 if [ -n "${TALVO_PACKAGE_MAINTAINER:-}" ]; then
   settings+=("-DTALVO_PACKAGE_MAINTAINER=$TALVO_PACKAGE_MAINTAINER")
 fi

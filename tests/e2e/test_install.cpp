@@ -66,6 +66,13 @@ const std::vector<std::string> kInstalledFiles = {
     "share/doc/talvo-poker/LICENSE",
     "share/doc/talvo-poker/copyright",
     "share/doc/talvo-poker/changelog.gz",
+    "share/doc/talvo-poker/docs/door-server.md",
+    "share/talvo-poker/pokerdoor-rlogin.default",
+    "lib/systemd/system/pokerdoor-rlogin.socket",
+    "lib/systemd/system/pokerdoor-rlogin@.service",
+    "lib/sysusers.d/talvo-poker.conf",
+    "lib/tmpfiles.d/talvo-poker.conf",
+    "libexec/talvo-poker/pokerdoor-rlogin-inetd",
 };
 const std::vector<std::string> kPrograms = {"pokerdoor", "pokerutil"};
 

@@ -40,6 +40,12 @@ void ComUseDevice(const std::string&) {}
 bool ComUsesStdio() { return false; }
 void ComUseHandle(int, bool) {}
 bool ComUsesHandle() { return false; }
+void ComUseConnection(platform::UniqueFd, bool, const std::string&) {}
+void ComUseRLogin() {}
+const RLoginDecoder& ComRLoginState() {
+  static const RLoginDecoder none;
+  return none;
+}
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
 void ComUseCharset(LineCharset) {}
