@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/data_files.h"
@@ -15,21 +16,10 @@ std::string DoorDirectory() { return platform::CurrentDirectory(); }
 
 // The door reads the drop file from the directory with a "/" added.
 std::string DropDirectory(const DoorSetup& setup) {
-  std::string directory = setup.dropFileDirectory;
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
+  return WithTrailingSlash(setup.dropFileDirectory);
 }
 
 bool SameName(const std::string& a, const std::string& b) { return UpperText(a) == UpperText(b); }
-
-std::string Describe(int dosError) {
-  switch (dosError) {
-    case platform::kDosFileNotFound: return "file not found";
-    case platform::kDosPathNotFound: return "path not found";
-    case platform::kDosAccessDenied: return "access denied";
-    default: return "DOS error code " + std::to_string(dosError);
-  }
-}
 
 // The names the door finds in its own directory.
 std::vector<std::string> DoorDirectoryNames() {
@@ -137,8 +127,8 @@ SetupFindings CheckSettingsFile(const DoorSetup& setup, bool withNotes) {
   std::string contents;
   if (const int error = platform::ReadWholeFile(kSettingsFileName, contents);
       error != platform::kDosOk) {
-    findings.push_back({true, platform::ResolveFileName(kSettingsFileName) +
-                                  " in " + door + " cannot be read (" + Describe(error) +
+    findings.push_back({true, platform::ResolveFileName(kSettingsFileName) + " in " + door +
+                                  " cannot be read (" + platform::DosErrorDescription(error) +
                                   "); give the door's user the right to read it."});
     return findings;
   }
@@ -196,8 +186,8 @@ SetupFindings CheckDoorConfig(const std::string& doorConfigPath) {
   std::string contents;
   if (const int error = platform::ReadWholeFile(doorConfigPath, contents);
       error != platform::kDosOk) {
-    problem(platform::ResolveFileName(doorConfigPath) + " cannot be read (" + Describe(error) +
-            "); give the door's user the right to read it.");
+    problem(platform::ResolveFileName(doorConfigPath) + " cannot be read (" +
+            platform::DosErrorDescription(error) + "); give the door's user the right to read it.");
     return findings;
   }
   TextReader file(contents);

@@ -85,36 +85,27 @@ void CommandExitProcedure() {
              ").");
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-std::string Describe(int dosError) {
-  const std::string name = platform::DosErrorName(dosError);
-  return name.empty() ? "DOS error code " + std::to_string(dosError) : name;
-}
-
 // Writes a file of the new door unless one of that name (in any case) is
 // there; says which.
 void PlaceFile(const std::string& directory, const std::string& name, const std::string& contents,
                const std::string& how) {
-  const std::string path = Join(directory, name);
+  const std::string path = WithTrailingSlash(directory) + name;
   char line[160];
   if (platform::FileExists(path)) {
     std::snprintf(line, sizeof line, "  %-11s kept: it is there already\n", name.c_str());
   } else {
     if (const int error = platform::ReplaceFile(path, contents); error != platform::kDosOk)
-      Fail("cannot write " + path + ": " + Describe(error) + ".", error);
+      Fail("cannot write " + path + ": " + platform::DosErrorDescription(error) + ".", error);
     std::snprintf(line, sizeof line, "  %-11s %s\n", name.c_str(), how.c_str());
   }
   Say(line);
 }
 
 std::string ReadInstalled(const std::string& dataDirectory, const std::string& name) {
+  const std::string path = WithTrailingSlash(dataDirectory) + name;
   std::string contents;
-  if (const int error = platform::ReadWholeFile(Join(dataDirectory, name), contents);
-      error != platform::kDosOk)
-    Fail("cannot read the installed " + Join(dataDirectory, name) + ": " + Describe(error) + ".",
+  if (const int error = platform::ReadWholeFile(path, contents); error != platform::kDosOk)
+    Fail("cannot read the installed " + path + ": " + platform::DosErrorDescription(error) + ".",
          error);
   return contents;
 }
@@ -127,7 +118,8 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
          platform::ProgramPath().substr(0, platform::ProgramPath().rfind('/') + 1) +
          "../share/talvo-poker; is Talvo Poker installed?");
   if (const int error = platform::MakeDirectories(directory); error != platform::kDosOk)
-    Fail("cannot make the directory " + directory + ": " + Describe(error) + ".", error);
+    Fail("cannot make the directory " + directory + ": " + platform::DosErrorDescription(error) +
+         ".", error);
   // Everything is read before anything is written.
   std::vector<std::string> screens;
   for (const char* name : kScreenFiles) screens.push_back(ReadInstalled(data, name));

@@ -33,6 +33,11 @@ bool SkipDigits(std::string_view text, size_t& i) {
   return i > start;
 }
 
+std::string WithTrailingSlash(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
 std::string Spaces(int n) { return std::string(static_cast<size_t>(ClampToText(n)), ' '); }
 
 std::string FitText(const std::string& text, int width) {

@@ -28,3 +28,7 @@ std::string IntToText(int16_t value, int width);
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Moves i past a run of decimal digits; true when there was at least one.
 bool SkipDigits(std::string_view text, size_t& i);
+// A directory as a file name is put after it: "/" added unless it ends in
+// one, so that an empty directory is the root (as an empty DOS path was
+// "\\").
+std::string WithTrailingSlash(std::string directory);
