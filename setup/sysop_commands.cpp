@@ -161,21 +161,23 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
     Say("No players yet: there is no " + std::string(kPlayerFileName) + " in this directory.\n");
   } else {
     std::string text;
-    for (const std::string& line : PlayerTableLines(players)) text += Utf8FromCp437(line) + "\n";
+    for (const std::string& line : PlayerTableLines(players))
+      text += platform::Utf8FromCp437(line) + "\n";
     Say(text);
   }
   platform::Halt(0);
 }
 
 [[noreturn]] void RemoveNamedPlayer(const std::string& typed) {
-  const std::string name = Cp437FromUtf8(typed);
+  // A name typed in code page 437 rather than UTF-8 is taken as it is.
+  const std::string name = platform::Cp437FromUtf8(typed, platform::Undecoded::kKeptAsBytes);
   if (name.empty()) Fail("--remove-player needs the player's name.", kUsageError);
   if (!platform::FileExists(kPlayerFileName))
     Fail("there is no " + std::string(kPlayerFileName) + " in this directory; nobody to remove.");
   const store::PlayerRemoval removal = store::RemovePlayer(PlayerKey(name));
   const std::string report = RemovalReport(name, removal);
-  if (removal.removedNames.empty()) Fail(Utf8FromCp437(report));
-  Say(Utf8FromCp437(report) + "\n");
+  if (removal.removedNames.empty()) Fail(platform::Utf8FromCp437(report));
+  Say(platform::Utf8FromCp437(report) + "\n");
   platform::Halt(0);
 }
 
@@ -254,7 +256,7 @@ std::vector<std::string> PlayerTableLines(const std::vector<PlayerRecord>& playe
 
 std::string PlayerCsv(const std::vector<PlayerRecord>& players) {
   auto field = [](const std::string& cp437) {
-    const std::string text = Utf8FromCp437(cp437);
+    const std::string text = platform::Utf8FromCp437(cp437);
     if (text.find_first_of(",\"") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -265,39 +267,6 @@ std::string PlayerCsv(const std::vector<PlayerRecord>& players) {
     csv += field(p.Name) + "," + std::to_string(p.Cash) + "," + field(p.LastPlayed) + "," +
            std::to_string(p.PlaysLeft) + "," + std::to_string(p.MakeupDays) + "\n";
   return csv;
-}
-
-std::string Utf8FromCp437(const std::string& text) {
-  std::string utf8;
-  for (char c : text) utf8 += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-  return utf8;
-}
-
-std::string Cp437FromUtf8(const std::string& text) {
-  std::string cp437;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    // The sequence's length from its lead byte (0: no lead byte), and the
-    // lead byte's bits of the code point.
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
-                                                              : lead >= 0xC2 ? 2 : 0;
-    const uint8_t leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t code = lead & leadBits[length];
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const uint8_t next = static_cast<uint8_t>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    const int byte = valid ? platform::UnicodeToCp437(code) : -1;
-    if (byte < 0) {
-      cp437 += text[i++];  // not UTF-8 (or no code page 437 glyph): the byte as it is
-      continue;
-    }
-    cp437 += static_cast<char>(byte);
-    i += length;
-  }
-  return cp437;
 }
 
 std::string RemovalReport(const std::string& name, const store::PlayerRemoval& removal) {
