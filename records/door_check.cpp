@@ -1,14 +1,15 @@
 #include "records/door_check.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/data_files.h"
+#include "utility/door_config_file.h"
 #include "utility/drop_file_types.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ DoorSetup ReadDoorSetup(const std::string& doorConfigPath) {
   setup.doorConfigPath = doorConfigPath;
   std::string contents;
   if (platform::ReadWholeFile(doorConfigPath, contents) != platform::kDosOk) return setup;
-  TextReader file(contents);
-  setup.bbsType = file.ReadLine(255);
-  setup.dropFileDirectory = file.ReadLine(255);
+  DoorConfigFile file = ReadDoorConfigFile(contents);
+  setup.bbsType = std::move(file.BbsType);
+  setup.dropFileDirectory = std::move(file.DropFilePath);
   return setup;
 }
 
@@ -190,13 +191,12 @@ SetupFindings CheckDoorConfig(const std::string& doorConfigPath) {
             platform::DosErrorDescription(error) + "); give the door's user the right to read it.");
     return findings;
   }
-  TextReader file(contents);
-  const std::string keyword = file.ReadLine(255);
+  const DoorConfigFile file = ReadDoorConfigFile(contents);
+  const std::string& keyword = file.BbsType;
   DoorSetup setup = ReadDoorSetup(doorConfigPath);
-  for (int i = 0; i < 3; ++i) file.ReadLine(255);
   const SettingRange& speed = kSettingRanges[kLockedSpeedSetting];
-  int64_t locked = 0;
-  if (!file.ReadInteger(locked))
+  const int64_t locked = file.LockedBaudRate;
+  if (!file.speedIsNumber)
     problem(doorConfigPath + " line 5 is no number; the door stops with \"Error in "
             "configuration file\". It is " + speed.what + ", " + RangeText(speed) +
             " (0: not locked): pokerutil (choice 3) or an editor.");

@@ -67,6 +67,10 @@ struct SettingsProblem {
 // file with nothing in it; each such line is added to `problems`.
 GameSettingsRecord ParseGameSettings(const std::string& contents,
                                      std::vector<SettingsProblem>* problems = nullptr);
+// The settings file that gives these settings: its six lines (the plays a
+// day, the hands a play, the two bulletins' paths, the low pair number, the
+// most makeup days), each ended by CR LF.
+std::string GameSettingsText(const GameSettingsRecord& settings);
 // A settings number: leading blanks skipped, optional sign, decimal digits
 // or "$" and hexadecimal digits. False when the text is no such number or
 // it does not fit 64 bits.

@@ -12,6 +12,7 @@
 #include "records/data_files.h"
 #include "records/money.h"
 #include "records/player.h"
+#include "records/settings.h"
 #include "setup/check.h"
 #include "setup/who.h"
 #include "utility/strings.h"
@@ -50,7 +51,16 @@ constexpr char kDoorConfigFileName[] = "Poker.cfg";
 // better pay, two makeup days, the bulletins written into the door's own
 // directory (a path into a directory that is not there would end every
 // call with an error).
-const char kNewDoorSettings[] = "3\r\n10\r\npokerbul.ans\r\npokerbul.asc\r\n9\r\n2\r\n";
+GameSettingsRecord NewDoorSettings() {
+  GameSettingsRecord settings;
+  settings.PlaysPerDay = 3;
+  settings.BetsPerPlay = 10;
+  settings.AnsiBulletinPath = "pokerbul.ans";
+  settings.MonoBulletinPath = "pokerbul.asc";
+  settings.LowPairNumber = 9;
+  settings.MaxMakeupDays = 2;
+  return settings;
+}
 
 struct CommandState {
   // A failure the command has already explained: the exit procedure adds
@@ -128,7 +138,8 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
   Say("The door directory " + directory + ":\n");
   for (size_t i = 0; i < std::size(kScreenFiles); ++i)
     PlaceFile(directory, kScreenFiles[i], screens[i], "copied");
-  PlaceFile(directory, kSettingsFileName, kNewDoorSettings, "written with the default settings");
+  PlaceFile(directory, kSettingsFileName, GameSettingsText(NewDoorSettings()),
+            "written with the default settings");
   PlaceFile(directory, kDoorConfigFileName, doorConfig, "written from the sample");
   Say("\n"
       "Next:\n"

@@ -183,3 +183,53 @@ TEST_F(LoadSettings, OddTextsAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// What pokerutil writes, the door reads back as it was written: the six
+// lines in their order, paths with spaces and the extremes of the ranges.
+TEST(SettingsFile, WrittenSettingsReadBackTheSame) {
+  struct Case {
+    int16_t plays, hands;
+    const char* ansi;
+    const char* mono;
+    int16_t lowPair;
+    uint16_t makeupDays;
+  } cases[] = {
+      {3, 10, "pokerbul.ans", "pokerbul.asc", 9, 2},
+      {0, 0, "", "", 0, 0},
+      {32767, 32767, "/srv/bbs/my bulletins/b1.ans", "C:\\TRIBBS\\BUL1.BBS", 32767, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi);
+    GameSettingsRecord written;
+    written.PlaysPerDay = c.plays;
+    written.BetsPerPlay = c.hands;
+    written.AnsiBulletinPath = c.ansi;
+    written.MonoBulletinPath = c.mono;
+    written.LowPairNumber = c.lowPair;
+    written.MaxMakeupDays = c.makeupDays;
+    const std::string text = GameSettingsText(written);
+    std::vector<SettingsProblem> problems;
+    const GameSettingsRecord read = ParseGameSettings(text, &problems);
+    EXPECT_TRUE(problems.empty()) << text;
+    EXPECT_EQ(read.PlaysPerDay, c.plays);
+    EXPECT_EQ(read.MakeupDayPlays, c.plays);
+    EXPECT_EQ(read.BetsPerPlay, c.hands);
+    EXPECT_EQ(read.AnsiBulletinPath, c.ansi);
+    EXPECT_EQ(read.MonoBulletinPath, c.mono);
+    EXPECT_EQ(read.LowPairNumber, c.lowPair);
+    EXPECT_EQ(read.MaxMakeupDays, c.makeupDays);
+    EXPECT_EQ(read.MaxMakeupDaysText, std::to_string(c.makeupDays));
+  }
+  GameSettingsRecord first;
+  first.PlaysPerDay = 3;
+  first.BetsPerPlay = 10;
+  first.AnsiBulletinPath = "a.ans";
+  first.MonoBulletinPath = "a.asc";
+  first.LowPairNumber = 9;
+  first.MaxMakeupDays = 2;
+  EXPECT_EQ(GameSettingsText(first), "3\r\n10\r\na.ans\r\na.asc\r\n9\r\n2\r\n");
+}
+
+}  // namespace
