@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "utility/text_file.h"
 
@@ -104,6 +105,20 @@ GameSettingsRecord ParseGameSettings(const std::string& contents,
   settings.MaxMakeupDaysText =
       ReadSettingsNumber(line[5], typed) && typed == makeupDays ? line[5]
                                                                 : std::to_string(makeupDays);
+  return settings;
+}
+
+GameSettingsRecord GameSettingsOf(int16_t playsPerDay, int16_t betsPerPlay,
+                                  std::string ansiBulletinPath, std::string monoBulletinPath,
+                                  int16_t lowPairNumber, uint16_t maxMakeupDays) {
+  GameSettingsRecord settings;
+  settings.PlaysPerDay = settings.MakeupDayPlays = playsPerDay;
+  settings.BetsPerPlay = betsPerPlay;
+  settings.AnsiBulletinPath = std::move(ansiBulletinPath);
+  settings.MonoBulletinPath = std::move(monoBulletinPath);
+  settings.LowPairNumber = lowPairNumber;
+  settings.MaxMakeupDays = maxMakeupDays;
+  settings.MaxMakeupDaysText = std::to_string(maxMakeupDays);
   return settings;
 }
 

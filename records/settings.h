@@ -17,7 +17,16 @@ struct GameSettingsRecord {
   int16_t LowPairNumber = 55;
   uint16_t MaxMakeupDays = 2;  // compared as unsigned
   std::string MaxMakeupDaysText;
+
+  bool operator==(const GameSettingsRecord&) const = default;
 };
+
+// The settings of Sysop.cfg's six values, as reading a file of them gives
+// them: the makeup days' plays those of a day, the makeup days' text their
+// number.
+GameSettingsRecord GameSettingsOf(int16_t playsPerDay, int16_t betsPerPlay,
+                                  std::string ansiBulletinPath, std::string monoBulletinPath,
+                                  int16_t lowPairNumber, uint16_t maxMakeupDays);
 
 // The low-pair number of the defaults: no payoff rule is shown for it.
 constexpr int16_t kNoPayoffRule = 55;

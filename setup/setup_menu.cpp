@@ -385,15 +385,12 @@ void MakeSettingsFile() {
     if (q.number16 == &SetupFormRecord::LowPairNumber && form.LowPairNumber == 0)
       form.LowPairNumber = 1;
   }
-  GameSettingsRecord settings;
-  settings.PlaysPerDay = form.PlaysPerDay;
-  settings.BetsPerPlay = form.BetsPerPlay;
-  settings.AnsiBulletinPath = form.AnsiBulletinPath;
-  settings.MonoBulletinPath = form.MonoBulletinPath;
-  settings.LowPairNumber = form.LowPairNumber;
-  // The answer's range keeps it from 0 to 32767.
-  settings.MaxMakeupDays = static_cast<uint16_t>(form.MaxMakeupDays);
-  WriteConfigFile(kSettingsFileName, GameSettingsText(settings));
+  // The answer's range keeps the makeup days from 0 to 32767.
+  WriteConfigFile(kSettingsFileName,
+                  GameSettingsText(GameSettingsOf(form.PlaysPerDay, form.BetsPerPlay,
+                                                  form.AnsiBulletinPath, form.MonoBulletinPath,
+                                                  form.LowPairNumber,
+                                                  static_cast<uint16_t>(form.MaxMakeupDays))));
 }
 
 void MakeDoorConfigFile() {

@@ -52,14 +52,7 @@ constexpr char kDoorConfigFileName[] = "Poker.cfg";
 // directory (a path into a directory that is not there would end every
 // call with an error).
 GameSettingsRecord NewDoorSettings() {
-  GameSettingsRecord settings;
-  settings.PlaysPerDay = 3;
-  settings.BetsPerPlay = 10;
-  settings.AnsiBulletinPath = "pokerbul.ans";
-  settings.MonoBulletinPath = "pokerbul.asc";
-  settings.LowPairNumber = 9;
-  settings.MaxMakeupDays = 2;
-  return settings;
+  return GameSettingsOf(3, 10, "pokerbul.ans", "pokerbul.asc", 9, 2);
 }
 
 struct CommandState {

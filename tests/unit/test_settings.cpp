@@ -202,34 +202,15 @@ TEST(SettingsFile, WrittenSettingsReadBackTheSame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ansi);
-    GameSettingsRecord written;
-    written.PlaysPerDay = c.plays;
-    written.BetsPerPlay = c.hands;
-    written.AnsiBulletinPath = c.ansi;
-    written.MonoBulletinPath = c.mono;
-    written.LowPairNumber = c.lowPair;
-    written.MaxMakeupDays = c.makeupDays;
+    const GameSettingsRecord written =
+        GameSettingsOf(c.plays, c.hands, c.ansi, c.mono, c.lowPair, c.makeupDays);
     const std::string text = GameSettingsText(written);
     std::vector<SettingsProblem> problems;
-    const GameSettingsRecord read = ParseGameSettings(text, &problems);
+    EXPECT_TRUE(ParseGameSettings(text, &problems) == written) << text;
     EXPECT_TRUE(problems.empty()) << text;
-    EXPECT_EQ(read.PlaysPerDay, c.plays);
-    EXPECT_EQ(read.MakeupDayPlays, c.plays);
-    EXPECT_EQ(read.BetsPerPlay, c.hands);
-    EXPECT_EQ(read.AnsiBulletinPath, c.ansi);
-    EXPECT_EQ(read.MonoBulletinPath, c.mono);
-    EXPECT_EQ(read.LowPairNumber, c.lowPair);
-    EXPECT_EQ(read.MaxMakeupDays, c.makeupDays);
-    EXPECT_EQ(read.MaxMakeupDaysText, std::to_string(c.makeupDays));
   }
-  GameSettingsRecord first;
-  first.PlaysPerDay = 3;
-  first.BetsPerPlay = 10;
-  first.AnsiBulletinPath = "a.ans";
-  first.MonoBulletinPath = "a.asc";
-  first.LowPairNumber = 9;
-  first.MaxMakeupDays = 2;
-  EXPECT_EQ(GameSettingsText(first), "3\r\n10\r\na.ans\r\na.asc\r\n9\r\n2\r\n");
+  EXPECT_EQ(GameSettingsText(GameSettingsOf(3, 10, "a.ans", "a.asc", 9, 2)),
+            "3\r\n10\r\na.ans\r\na.asc\r\n9\r\n2\r\n");
 }
 
 }  // namespace
