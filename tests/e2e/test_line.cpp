@@ -220,7 +220,8 @@ TEST(StdioLine, HangUpDuringATimedWaitEndsItAtOnce) {
     h.act(door);
     EXPECT_EQ(door.WaitExit(), 0) << "the door went on waiting";
     EXPECT_EQ(harness::Printable(door.LineOutput()),
-              harness::Printable("ready" + e2e::ExitMessageBytes(e2e::kCarrierMessage) + e2e::kGrey));
+              harness::Printable("ready" + e2e::ExitMessageBytes(e2e::kCarrierMessage) +
+                                 e2e::kGrey));
   }
 }
 
