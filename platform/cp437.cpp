@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -155,17 +156,22 @@ const std::array<Utf8Glyph, 256>& Utf8GlyphTable() {
 
 void AppendUtf8FromCp437(std::string_view cp437, std::string& out) {
   const std::array<Utf8Glyph, 256>& glyphs = Utf8GlyphTable();
-  // Room for three bytes a glyph, each glyph's three copied whole and the
-  // length taken back to what they used.
-  size_t n = out.size();
-  out.resize(n + cp437.size() * sizeof(Utf8Glyph::bytes));
-  char* to = out.data();
-  for (char c : cp437) {
-    const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
-    std::copy(glyph.bytes, glyph.bytes + sizeof glyph.bytes, to + n);
-    n += glyph.length;
+  // A piece of the text at a time into a buffer on the stack, each glyph's
+  // three bytes copied whole and the end moved by its length, then
+  // appended in one go.
+  constexpr size_t kPiece = 512;
+  char piece[kPiece * sizeof(Utf8Glyph::bytes)];
+  while (!cp437.empty()) {
+    const std::string_view input = cp437.substr(0, kPiece);
+    cp437.remove_prefix(input.size());
+    size_t n = 0;
+    for (char c : input) {
+      const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
+      std::memcpy(piece + n, glyph.bytes, sizeof glyph.bytes);
+      n += glyph.length;
+    }
+    out.append(piece, n);
   }
-  out.resize(n);
 }
 
 std::string Utf8FromCp437(std::string_view cp437) {
