@@ -20,22 +20,11 @@ constexpr bool IsKeptControl(uint8_t c) {
 
 // What a byte of text is sent as: the glyph's UTF-8, or the control code
 // itself (the form feed apart).
-struct TextForm {
-  uint8_t length = 0;
-  char bytes[3] = {};
-};
-
-const std::array<TextForm, 256>& TextForms() {
-  static const std::array<TextForm, 256> forms = [] {
-    std::array<TextForm, 256> table;
-    for (int c = 0; c < 256; ++c) {
-      TextForm& form = table[static_cast<size_t>(c)];
-      const std::string glyph = IsKeptControl(static_cast<uint8_t>(c))
-                                    ? std::string(1, static_cast<char>(c))
-                                    : platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-      form.length = static_cast<uint8_t>(glyph.size());
-      std::memcpy(form.bytes, glyph.data(), glyph.size());
-    }
+const std::array<platform::Utf8Glyph, 256>& TextForms() {
+  static const std::array<platform::Utf8Glyph, 256> forms = [] {
+    std::array<platform::Utf8Glyph, 256> table = platform::Utf8GlyphTable();
+    for (size_t c = 0; c < 0x20; ++c)
+      if (IsKeptControl(static_cast<uint8_t>(c))) table[c] = {1, {static_cast<char>(c)}};
     return table;
   }();
   return forms;
@@ -46,12 +35,12 @@ const std::array<TextForm, 256>& TextForms() {
 constexpr size_t kPiece = 512;
 // Each byte gives at most the clear-and-home of a form feed; a glyph's three
 // bytes are copied whole, so a little room is left past the last.
-constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(TextForm);
+constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(platform::Utf8Glyph::bytes);
 
 }  // namespace
 
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out) {
-  const std::array<TextForm, 256>& forms = TextForms();
+  const std::array<platform::Utf8Glyph, 256>& forms = TextForms();
   char piece[kPieceOutputMax];
   while (!bytes.empty()) {
     const std::string_view input = bytes.substr(0, kPiece);
@@ -84,27 +73,14 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
 }
 
 int Utf8ToCp437Byte(Utf8InputState& state, uint8_t byte) {
-  if (state.needed > 0 && (byte & 0xC0) == 0x80) {
-    state.code = state.code << 6 | (byte & 0x3F);
-    if (--state.needed > 0) return -1;
-    const char32_t u = state.code;
-    const uint8_t length = state.length;
-    state = {};
-    // Overlong forms, surrogates and code points beyond Unicode are no
-    // characters.
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (u < least || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) return -1;
-    return platform::UnicodeToCp437(u);
-  }
-  // Any byte but a continuation ends an unfinished character, which is lost.
+  if (state.count == 0 && byte < 0x80) return byte;
+  state.bytes[state.count++] = static_cast<char>(byte);
+  const platform::Utf8Char c = platform::DecodeUtf8Char({state.bytes, state.count});
+  if (c.length == 0) return -1;
+  const bool whole = c.length == state.count;
   state = {};
-  if (byte < 0x80) return byte;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    state = {static_cast<char32_t>(byte & 0x1F), 1, 2};
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    state = {static_cast<char32_t>(byte & 0x0F), 2, 3};
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state = {static_cast<char32_t>(byte & 0x07), 3, 4};
-  }
-  return -1;
+  if (whole) return c.cp437;
+  // The byte broke off the character begun before it, which is lost; it
+  // is read anew.
+  return Utf8ToCp437Byte(state, byte);
 }

@@ -32,9 +32,8 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
 
 // A UTF-8 character the caller has begun but not finished.
 struct Utf8InputState {
-  char32_t code = 0;
-  uint8_t needed = 0;  // continuation bytes still to come
-  uint8_t length = 0;  // bytes of the whole character
+  char bytes[4] = {};
+  uint8_t count = 0;  // bytes of it so far
 };
 
 // Takes one byte from the caller. Returns the code page 437 byte of the

@@ -3,17 +3,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "utility/text_file.h"
+#include "utility/door_config_file.h"
 
 bool ParseDoorConfig(const std::string& contents, DoorConfigRecord& config) {
-  TextReader file(contents);
-  std::string keyword = file.ReadLine(255);
-  config.DropFilePath = file.ReadLine(255);
-  config.BbsName = file.ReadLine(255);
-  config.SysopName = file.ReadLine(255);
-  int64_t locked = 0;
-  if (!file.ReadInteger(locked) || locked < INT32_MIN || locked > INT32_MAX) return false;
-  config.BbsType = std::move(keyword);
-  config.LockedBaudRate = static_cast<int32_t>(locked);
+  DoorConfigFile file = ReadDoorConfigFile(contents);
+  config.DropFilePath = std::move(file.DropFilePath);
+  config.BbsName = std::move(file.BbsName);
+  config.SysopName = std::move(file.SysopName);
+  if (!file.speedIsNumber || file.LockedBaudRate < INT32_MIN || file.LockedBaudRate > INT32_MAX)
+    return false;
+  config.BbsType = std::move(file.BbsType);
+  config.LockedBaudRate = static_cast<int32_t>(file.LockedBaudRate);
   return true;
 }

@@ -367,12 +367,6 @@ int64_t ParameterValue(const std::string& text) {
   return value;
 }
 
-// A directory as the drop-file readers join it with a file name.
-std::string WithTrailingSlash(std::string directory) {
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
-}
-
 void AskLocalName() {
   platform::ConsoleWriteLn("\xFE Local Logon");
   do {

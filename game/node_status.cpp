@@ -26,12 +26,6 @@ NodeStatusRecord& Node() {
   return node;
 }
 
-std::string Utf8Text(const std::string& cp437) {
-  std::string text;
-  for (char c : cp437) text += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-  return text;
-}
-
 std::string Now() {
   const platform::DateTime now = platform::GetDateTime();
   char text[32];
@@ -64,7 +58,7 @@ void NodeStatusStart() {
   NodeStatusRecord& node = Node();
   node.status.node = DoorConfig.Node != 0 ? DoorConfig.Node : CallerInfo.NodeNumber;
   node.status.pid = platform::ProcessId();
-  node.status.caller = Utf8Text(CallerInfo.UserName);
+  node.status.caller = platform::Utf8FromCp437(CallerInfo.UserName);
   node.status.since = Now();
   node.status.hands = 0;
   // A node number the drop file gives out of range names no file.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,25 @@ const std::array<std::string, 256>& Utf8Glyphs() {
   return glyphs;
 }
 
+// The forms of UTF-8 characters of two to four bytes: the lead bytes that
+// begin one, the lead byte's bits of the code point, and the least code
+// point that needs that many bytes (a smaller one is an overlong form).
+struct Utf8Form {
+  uint8_t lowLead, highLead;
+  size_t length;
+  uint8_t leadBits;
+  char32_t least;
+};
+constexpr Utf8Form kUtf8Forms[] = {
+    {0xC2, 0xDF, 2, 0x1F, 0x80},
+    {0xE0, 0xEF, 3, 0x0F, 0x800},
+    {0xF0, 0xF4, 4, 0x07, 0x10000},
+};
+
+constexpr bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+constexpr bool IsSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
 using ReverseEntry = std::pair<char32_t, uint8_t>;
 
 // The glyphs above 7Fh and of the control codes, sorted by code point.
@@ -119,6 +139,77 @@ int UnicodeToCp437(char32_t u) {
   auto it = std::lower_bound(table.begin(), table.end(), ReverseEntry{u, 0});
   if (it == table.end() || it->first != u) return -1;
   return it->second;
+}
+
+const std::array<Utf8Glyph, 256>& Utf8GlyphTable() {
+  static const std::array<Utf8Glyph, 256> table = [] {
+    std::array<Utf8Glyph, 256> glyphs;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const std::string& utf8 = Utf8Glyphs()[i];
+      glyphs[i].length = static_cast<uint8_t>(utf8.size());
+      std::copy(utf8.begin(), utf8.end(), glyphs[i].bytes);
+    }
+    return glyphs;
+  }();
+  return table;
+}
+
+void AppendUtf8FromCp437(std::string_view cp437, std::string& out) {
+  const std::array<Utf8Glyph, 256>& glyphs = Utf8GlyphTable();
+  // A piece of the text at a time into a buffer on the stack, each glyph's
+  // three bytes copied whole and the end moved by its length, then
+  // appended in one go.
+  constexpr size_t kPiece = 512;
+  char piece[kPiece * sizeof(Utf8Glyph::bytes)];
+  while (!cp437.empty()) {
+    const std::string_view input = cp437.substr(0, kPiece);
+    cp437.remove_prefix(input.size());
+    size_t n = 0;
+    for (char c : input) {
+      const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
+      std::memcpy(piece + n, glyph.bytes, sizeof glyph.bytes);
+      n += glyph.length;
+    }
+    out.append(piece, n);
+  }
+}
+
+std::string Utf8FromCp437(std::string_view cp437) {
+  std::string utf8;
+  AppendUtf8FromCp437(cp437, utf8);
+  return utf8;
+}
+
+Utf8Char DecodeUtf8Char(std::string_view text) {
+  const auto lead = static_cast<uint8_t>(text[0]);
+  if (lead < 0x80) return {1, lead};
+  for (const Utf8Form& form : kUtf8Forms) {
+    if (lead < form.lowLead || lead > form.highLead) continue;
+    char32_t u = lead & form.leadBits;
+    for (size_t k = 1; k < form.length; ++k) {
+      if (k >= text.size()) return {0, -1};
+      const auto b = static_cast<uint8_t>(text[k]);
+      if (!IsContinuation(b)) return {k, -1};
+      u = u << 6 | (b & 0x3F);
+    }
+    if (u < form.least || IsSurrogate(u) || u > kLastCodePoint) return {form.length, -1};
+    return {form.length, UnicodeToCp437(u)};
+  }
+  return {1, -1};
+}
+
+std::string Cp437FromUtf8(std::string_view utf8, Undecoded undecoded) {
+  std::string cp437;
+  while (!utf8.empty()) {
+    Utf8Char c = DecodeUtf8Char(utf8);
+    if (c.length == 0) c.length = utf8.size();
+    if (c.cp437 >= 0)
+      cp437 += static_cast<char>(c.cp437);
+    else if (undecoded == Undecoded::kKeptAsBytes)
+      cp437.append(utf8.substr(0, c.length));
+    utf8.remove_prefix(c.length);
+  }
+  return cp437;
 }
 
 }  // namespace platform

@@ -36,15 +36,9 @@ void WriteLine(int fd, const std::string& line) { WriteAll(fd, line.data(), line
 // (the bells of an error message among them) mean nothing in a log.
 std::string LineText(const std::string& text, bool utf8) {
   std::string line;
-  for (char c : text) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) continue;
-    if (utf8)
-      line += Cp437ToUtf8(b);
-    else
-      line += c;
-  }
-  return line;
+  for (char c : text)
+    if (const auto b = static_cast<uint8_t>(c); b >= 0x20 && b != 0x7F) line += c;
+  return utf8 ? Utf8FromCp437(line) : line;
 }
 
 bool StandardErrorIsCallers() {

@@ -37,5 +37,7 @@ std::string FileErrorReason(int code = -1);
 
 // What a DOS-style code means ("path not found"); "" for none of them.
 std::string DosErrorName(int code);
+// The same, or "DOS error code 12" for a code with no name.
+std::string DosErrorDescription(int code);
 
 }  // namespace platform

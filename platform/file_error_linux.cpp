@@ -93,6 +93,11 @@ std::string DosErrorName(int code) {
   return "";
 }
 
+std::string DosErrorDescription(int code) {
+  const std::string name = DosErrorName(code);
+  return name.empty() ? "DOS error code " + std::to_string(code) : name;
+}
+
 int DosErrorFromErrno(int error, bool writing) {
   int code = writing ? kDosWriteError : kDosReadError;
   switch (error) {

@@ -214,30 +214,9 @@ size_t DecodeEscape(std::string_view s, std::deque<uint8_t>& keys, bool& discard
 // Decodes the UTF-8 character at the start of s into its code page 437 byte;
 // a character the code page lacks and broken UTF-8 are dropped.
 size_t DecodeUtf8(std::string_view s, std::deque<uint8_t>& keys) {
-  const uint8_t lead = static_cast<uint8_t>(s[0]);
-  struct Form {
-    uint8_t low, high;
-    size_t length;
-    char32_t bits, minimum;
-  };
-  static constexpr Form kForms[] = {
-      {0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
-  for (const Form& form : kForms) {
-    if (lead < form.low || lead > form.high) continue;
-    char32_t u = lead & form.bits;
-    for (size_t k = 1; k < form.length; ++k) {
-      if (k >= s.size()) return 0;
-      const uint8_t b = static_cast<uint8_t>(s[k]);
-      if ((b & 0xC0) != 0x80) return k;
-      u = u << 6 | (b & 0x3F);
-    }
-    if (u >= form.minimum) {
-      int c = UnicodeToCp437(u);
-      if (c >= 0) keys.push_back(static_cast<uint8_t>(c));
-    }
-    return form.length;
-  }
-  return 1;
+  const Utf8Char c = DecodeUtf8Char(s);
+  if (c.cp437 >= 0) keys.push_back(static_cast<uint8_t>(c.cp437));
+  return c.length;
 }
 
 // Decodes the key at the start of s; returns the bytes it takes, or 0 when

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/line_speed.h"
+#include "platform/raw_mode_linux.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -119,7 +120,7 @@ void MakeNonBlocking(int fd) {
 void SetUpDevice(int fd) {
   termios mode{};
   if (tcgetattr(fd, &mode) != 0) return;
-  cfmakeraw(&mode);
+  mode = RawMode(mode);
   // Without CLOCAL a carrier that drops hangs the line up, which wakes a
   // waiting door at once.
   mode.c_cflag |= CREAD | CRTSCTS;
@@ -127,8 +128,6 @@ void SetUpDevice(int fd) {
   mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CSIZE | PARENB | CSTOPB);
   mode.c_cflag |= CS8;
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &mode);
 }
 
@@ -225,10 +224,7 @@ bool LineOpenStdio() {
   termios saved{};
   if (isatty(line.inFd) && tcgetattr(line.inFd, &saved) == 0) {
     line.restore.savedStdin = saved;
-    termios raw = saved;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    const termios raw = RawMode(saved);
     if (tcsetattr(line.inFd, TCSANOW, &raw) == 0) line.restore.stdinRaw = true;
   }
   return true;

@@ -18,11 +18,13 @@ constexpr int kMostLinks = 40;
 
 void Split(const std::string& path, std::string& directory, std::string& name) {
   const size_t slash = path.rfind('/');
+  // Strings, not literals, are assigned: GCC 12 at -O3 warns falsely
+  // (-Wrestrict, its bug 105329) on a short literal assigned here.
   if (slash == std::string::npos) {
-    directory = ".";
+    directory = std::string(".");
     name = path;
   } else {
-    directory = slash == 0 ? "/" : path.substr(0, slash);
+    directory = slash == 0 ? std::string("/") : path.substr(0, slash);
     name = path.substr(slash + 1);
   }
 }

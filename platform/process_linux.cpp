@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -208,13 +209,7 @@ std::string ProgramPath() {
 long ProcessId() { return static_cast<long>(getpid()); }
 
 void WriteStandardOutput(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, text.data(), text.size());
 }
 
 std::string GetEnvironment(const std::string& name) {

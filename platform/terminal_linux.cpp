@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/keydecode.h"
+#include "platform/raw_mode_linux.h"
 #include "platform/render.h"
 #include "platform/terminal.h"
 #include "platform/write_all.h"
@@ -105,11 +106,7 @@ bool TerminalAttach(int inFd, int outFd) {
   if (!isatty(inFd) || !isatty(outFd)) return false;
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) return false;
-  termios raw = saved;
-  cfmakeraw(&raw);
-  // Reads follow a poll that found bytes waiting, so they never block.
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  const termios raw = RawMode(saved);
   if (tcsetattr(inFd, TCSANOW, &raw) != 0) return false;
 
   terminal.inFd = inFd;

@@ -1,13 +1,15 @@
 #include "records/door_check.h"
 
 #include <string>
+#include <utility>
 
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/data_files.h"
+#include "utility/door_config_file.h"
 #include "utility/drop_file_types.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -15,21 +17,10 @@ std::string DoorDirectory() { return platform::CurrentDirectory(); }
 
 // The door reads the drop file from the directory with a "/" added.
 std::string DropDirectory(const DoorSetup& setup) {
-  std::string directory = setup.dropFileDirectory;
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
+  return WithTrailingSlash(setup.dropFileDirectory);
 }
 
 bool SameName(const std::string& a, const std::string& b) { return UpperText(a) == UpperText(b); }
-
-std::string Describe(int dosError) {
-  switch (dosError) {
-    case platform::kDosFileNotFound: return "file not found";
-    case platform::kDosPathNotFound: return "path not found";
-    case platform::kDosAccessDenied: return "access denied";
-    default: return "DOS error code " + std::to_string(dosError);
-  }
-}
 
 // The names the door finds in its own directory.
 std::vector<std::string> DoorDirectoryNames() {
@@ -87,9 +78,9 @@ DoorSetup ReadDoorSetup(const std::string& doorConfigPath) {
   setup.doorConfigPath = doorConfigPath;
   std::string contents;
   if (platform::ReadWholeFile(doorConfigPath, contents) != platform::kDosOk) return setup;
-  TextReader file(contents);
-  setup.bbsType = file.ReadLine(255);
-  setup.dropFileDirectory = file.ReadLine(255);
+  DoorConfigFile file = ReadDoorConfigFile(contents);
+  setup.bbsType = std::move(file.BbsType);
+  setup.dropFileDirectory = std::move(file.DropFilePath);
   return setup;
 }
 
@@ -137,8 +128,8 @@ SetupFindings CheckSettingsFile(const DoorSetup& setup, bool withNotes) {
   std::string contents;
   if (const int error = platform::ReadWholeFile(kSettingsFileName, contents);
       error != platform::kDosOk) {
-    findings.push_back({true, platform::ResolveFileName(kSettingsFileName) +
-                                  " in " + door + " cannot be read (" + Describe(error) +
+    findings.push_back({true, platform::ResolveFileName(kSettingsFileName) + " in " + door +
+                                  " cannot be read (" + platform::DosErrorDescription(error) +
                                   "); give the door's user the right to read it."});
     return findings;
   }
@@ -196,17 +187,16 @@ SetupFindings CheckDoorConfig(const std::string& doorConfigPath) {
   std::string contents;
   if (const int error = platform::ReadWholeFile(doorConfigPath, contents);
       error != platform::kDosOk) {
-    problem(platform::ResolveFileName(doorConfigPath) + " cannot be read (" + Describe(error) +
-            "); give the door's user the right to read it.");
+    problem(platform::ResolveFileName(doorConfigPath) + " cannot be read (" +
+            platform::DosErrorDescription(error) + "); give the door's user the right to read it.");
     return findings;
   }
-  TextReader file(contents);
-  const std::string keyword = file.ReadLine(255);
+  const DoorConfigFile file = ReadDoorConfigFile(contents);
+  const std::string& keyword = file.BbsType;
   DoorSetup setup = ReadDoorSetup(doorConfigPath);
-  for (int i = 0; i < 3; ++i) file.ReadLine(255);
   const SettingRange& speed = kSettingRanges[kLockedSpeedSetting];
-  int64_t locked = 0;
-  if (!file.ReadInteger(locked))
+  const int64_t locked = file.LockedBaudRate;
+  if (!file.speedIsNumber)
     problem(doorConfigPath + " line 5 is no number; the door stops with \"Error in "
             "configuration file\". It is " + speed.what + ", " + RangeText(speed) +
             " (0: not locked): pokerutil (choice 3) or an editor.");

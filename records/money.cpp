@@ -6,19 +6,11 @@
 #include <string_view>
 
 #include "utility/real_number.h"
+#include "utility/strings.h"
 
 namespace {
 
 constexpr int kSignificantDigits = 15;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Moves past a run of decimal digits; true when there was at least one.
-bool SkipDigits(const std::string& text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i > start;
-}
 
 }  // namespace
 

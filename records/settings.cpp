@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "utility/text_file.h"
 
@@ -88,8 +89,8 @@ GameSettingsRecord ParseGameSettings(const std::string& contents,
   std::array<std::string, kSettingsLines> line;
   for (std::string& text : line) text = reader.ReadLine(255);
 
-  if (line[5].empty()) line[5] = "0";
-  if (line[4].empty()) line[4] = "1";
+  if (line[5].empty()) line[5].push_back('0');
+  if (line[4].empty()) line[4].push_back('1');
   GameSettingsRecord settings;
   settings.PlaysPerDay = static_cast<int16_t>(RangedValue(line[0], kPlaysPerDaySetting, problems));
   settings.MakeupDayPlays = settings.PlaysPerDay;
@@ -105,6 +106,30 @@ GameSettingsRecord ParseGameSettings(const std::string& contents,
       ReadSettingsNumber(line[5], typed) && typed == makeupDays ? line[5]
                                                                 : std::to_string(makeupDays);
   return settings;
+}
+
+GameSettingsRecord GameSettingsOf(int16_t playsPerDay, int16_t betsPerPlay,
+                                  std::string ansiBulletinPath, std::string monoBulletinPath,
+                                  int16_t lowPairNumber, uint16_t maxMakeupDays) {
+  GameSettingsRecord settings;
+  settings.PlaysPerDay = settings.MakeupDayPlays = playsPerDay;
+  settings.BetsPerPlay = betsPerPlay;
+  settings.AnsiBulletinPath = std::move(ansiBulletinPath);
+  settings.MonoBulletinPath = std::move(monoBulletinPath);
+  settings.LowPairNumber = lowPairNumber;
+  settings.MaxMakeupDays = maxMakeupDays;
+  settings.MaxMakeupDaysText = std::to_string(maxMakeupDays);
+  return settings;
+}
+
+std::string GameSettingsText(const GameSettingsRecord& settings) {
+  std::string text;
+  for (const std::string& line :
+       {std::to_string(settings.PlaysPerDay), std::to_string(settings.BetsPerPlay),
+        settings.AnsiBulletinPath, settings.MonoBulletinPath,
+        std::to_string(settings.LowPairNumber), std::to_string(settings.MaxMakeupDays)})
+    text += line + "\r\n";
+  return text;
 }
 
 std::string SettingNote(const GameSettingsRecord& settings, SettingId id) {

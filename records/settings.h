@@ -17,7 +17,16 @@ struct GameSettingsRecord {
   int16_t LowPairNumber = 55;
   uint16_t MaxMakeupDays = 2;  // compared as unsigned
   std::string MaxMakeupDaysText;
+
+  bool operator==(const GameSettingsRecord&) const = default;
 };
+
+// The settings of Sysop.cfg's six values, as reading a file of them gives
+// them: the makeup days' plays those of a day, the makeup days' text their
+// number.
+GameSettingsRecord GameSettingsOf(int16_t playsPerDay, int16_t betsPerPlay,
+                                  std::string ansiBulletinPath, std::string monoBulletinPath,
+                                  int16_t lowPairNumber, uint16_t maxMakeupDays);
 
 // The low-pair number of the defaults: no payoff rule is shown for it.
 constexpr int16_t kNoPayoffRule = 55;
@@ -67,6 +76,10 @@ struct SettingsProblem {
 // file with nothing in it; each such line is added to `problems`.
 GameSettingsRecord ParseGameSettings(const std::string& contents,
                                      std::vector<SettingsProblem>* problems = nullptr);
+// The settings file that gives these settings: its six lines (the plays a
+// day, the hands a play, the two bulletins' paths, the low pair number, the
+// most makeup days), each ended by CR LF.
+std::string GameSettingsText(const GameSettingsRecord& settings);
 // A settings number: leading blanks skipped, optional sign, decimal digits
 // or "$" and hexadecimal digits. False when the text is no such number or
 // it does not fit 64 bits.

@@ -16,6 +16,7 @@
 #include "records/player.h"
 #include "records/store.h"
 #include "setup/sysop_commands.h"
+#include "utility/door_config_file.h"
 #include "utility/drop_file_types.h"
 #include "utility/startup.h"
 #include "utility/strings.h"
@@ -197,9 +198,8 @@ int64_t ReadNumberAnswer(const Question& q, int answerRow) {
       RefuseAnswer(q, answerRow, "Enter " + RangeText(range) + ".", kCommandFailed);
       continue;
     }
-    RefuseAnswer(q, answerRow,
-                 "\"" + TrimText(line, false).substr(0, 20) +
-                     "\" is no whole number (digits, one sign at most).",
+    const std::string typed = TrimText(line, false).substr(0, 20);
+    RefuseAnswer(q, answerRow, "\"" + typed + "\" is no whole number (digits, one sign at most).",
                  platform::kDosInvalidNumber);
   }
 }
@@ -273,9 +273,6 @@ void WriteConfigFile(const std::string& name, const std::string& contents) {
   if (error != platform::kDosOk) platform::RunError(error);
   ShowResult(name + " written.");
 }
-
-std::string Line(const std::string& text) { return text + "\r\n"; }
-std::string Line(int64_t number) { return std::to_string(number) + "\r\n"; }
 
 }  // namespace
 
@@ -388,16 +385,20 @@ void MakeSettingsFile() {
     if (q.number16 == &SetupFormRecord::LowPairNumber && form.LowPairNumber == 0)
       form.LowPairNumber = 1;
   }
-  WriteConfigFile(kSettingsFileName, Line(form.PlaysPerDay) + Line(form.BetsPerPlay) +
-                                   Line(form.AnsiBulletinPath) + Line(form.MonoBulletinPath) +
-                                   Line(form.LowPairNumber) + Line(form.MaxMakeupDays));
+  // The answer's range keeps the makeup days from 0 to 32767.
+  WriteConfigFile(kSettingsFileName,
+                  GameSettingsText(GameSettingsOf(form.PlaysPerDay, form.BetsPerPlay,
+                                                  form.AnsiBulletinPath, form.MonoBulletinPath,
+                                                  form.LowPairNumber,
+                                                  static_cast<uint16_t>(form.MaxMakeupDays))));
 }
 
 void MakeDoorConfigFile() {
   for (const Question& q : kDoorConfigQuestions) AskLine(q);
   const SetupFormRecord& form = SetupForm;
-  WriteConfigFile(kDoorConfigFileName, Line(form.BbsType) + Line(form.DropFilePath) + Line(form.BbsName) +
-                                   Line(form.SysopName) + Line(form.LockedBaudRate));
+  WriteConfigFile(kDoorConfigFileName,
+                  DoorConfigFileText({form.BbsType, form.DropFilePath, form.BbsName,
+                                      form.SysopName, form.LockedBaudRate}));
 }
 
 void ListPlayersOnConsole() {

@@ -12,6 +12,7 @@
 #include "records/data_files.h"
 #include "records/money.h"
 #include "records/player.h"
+#include "records/settings.h"
 #include "setup/check.h"
 #include "setup/who.h"
 #include "utility/strings.h"
@@ -50,7 +51,9 @@ constexpr char kDoorConfigFileName[] = "Poker.cfg";
 // better pay, two makeup days, the bulletins written into the door's own
 // directory (a path into a directory that is not there would end every
 // call with an error).
-const char kNewDoorSettings[] = "3\r\n10\r\npokerbul.ans\r\npokerbul.asc\r\n9\r\n2\r\n";
+GameSettingsRecord NewDoorSettings() {
+  return GameSettingsOf(3, 10, "pokerbul.ans", "pokerbul.asc", 9, 2);
+}
 
 struct CommandState {
   // A failure the command has already explained: the exit procedure adds
@@ -85,36 +88,27 @@ void CommandExitProcedure() {
              ").");
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-std::string Describe(int dosError) {
-  const std::string name = platform::DosErrorName(dosError);
-  return name.empty() ? "DOS error code " + std::to_string(dosError) : name;
-}
-
 // Writes a file of the new door unless one of that name (in any case) is
 // there; says which.
 void PlaceFile(const std::string& directory, const std::string& name, const std::string& contents,
                const std::string& how) {
-  const std::string path = Join(directory, name);
+  const std::string path = WithTrailingSlash(directory) + name;
   char line[160];
   if (platform::FileExists(path)) {
     std::snprintf(line, sizeof line, "  %-11s kept: it is there already\n", name.c_str());
   } else {
     if (const int error = platform::ReplaceFile(path, contents); error != platform::kDosOk)
-      Fail("cannot write " + path + ": " + Describe(error) + ".", error);
+      Fail("cannot write " + path + ": " + platform::DosErrorDescription(error) + ".", error);
     std::snprintf(line, sizeof line, "  %-11s %s\n", name.c_str(), how.c_str());
   }
   Say(line);
 }
 
 std::string ReadInstalled(const std::string& dataDirectory, const std::string& name) {
+  const std::string path = WithTrailingSlash(dataDirectory) + name;
   std::string contents;
-  if (const int error = platform::ReadWholeFile(Join(dataDirectory, name), contents);
-      error != platform::kDosOk)
-    Fail("cannot read the installed " + Join(dataDirectory, name) + ": " + Describe(error) + ".",
+  if (const int error = platform::ReadWholeFile(path, contents); error != platform::kDosOk)
+    Fail("cannot read the installed " + path + ": " + platform::DosErrorDescription(error) + ".",
          error);
   return contents;
 }
@@ -127,7 +121,8 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
          platform::ProgramPath().substr(0, platform::ProgramPath().rfind('/') + 1) +
          "../share/talvo-poker; is Talvo Poker installed?");
   if (const int error = platform::MakeDirectories(directory); error != platform::kDosOk)
-    Fail("cannot make the directory " + directory + ": " + Describe(error) + ".", error);
+    Fail("cannot make the directory " + directory + ": " + platform::DosErrorDescription(error) +
+         ".", error);
   // Everything is read before anything is written.
   std::vector<std::string> screens;
   for (const char* name : kScreenFiles) screens.push_back(ReadInstalled(data, name));
@@ -136,7 +131,8 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
   Say("The door directory " + directory + ":\n");
   for (size_t i = 0; i < std::size(kScreenFiles); ++i)
     PlaceFile(directory, kScreenFiles[i], screens[i], "copied");
-  PlaceFile(directory, kSettingsFileName, kNewDoorSettings, "written with the default settings");
+  PlaceFile(directory, kSettingsFileName, GameSettingsText(NewDoorSettings()),
+            "written with the default settings");
   PlaceFile(directory, kDoorConfigFileName, doorConfig, "written from the sample");
   Say("\n"
       "Next:\n"
@@ -169,21 +165,23 @@ std::string ReadInstalled(const std::string& dataDirectory, const std::string& n
     Say("No players yet: there is no " + std::string(kPlayerFileName) + " in this directory.\n");
   } else {
     std::string text;
-    for (const std::string& line : PlayerTableLines(players)) text += Utf8FromCp437(line) + "\n";
+    for (const std::string& line : PlayerTableLines(players))
+      text += platform::Utf8FromCp437(line) + "\n";
     Say(text);
   }
   platform::Halt(0);
 }
 
 [[noreturn]] void RemoveNamedPlayer(const std::string& typed) {
-  const std::string name = Cp437FromUtf8(typed);
+  // A name typed in code page 437 rather than UTF-8 is taken as it is.
+  const std::string name = platform::Cp437FromUtf8(typed, platform::Undecoded::kKeptAsBytes);
   if (name.empty()) Fail("--remove-player needs the player's name.", kUsageError);
   if (!platform::FileExists(kPlayerFileName))
     Fail("there is no " + std::string(kPlayerFileName) + " in this directory; nobody to remove.");
   const store::PlayerRemoval removal = store::RemovePlayer(PlayerKey(name));
   const std::string report = RemovalReport(name, removal);
-  if (removal.removedNames.empty()) Fail(Utf8FromCp437(report));
-  Say(Utf8FromCp437(report) + "\n");
+  if (removal.removedNames.empty()) Fail(platform::Utf8FromCp437(report));
+  Say(platform::Utf8FromCp437(report) + "\n");
   platform::Halt(0);
 }
 
@@ -262,7 +260,7 @@ std::vector<std::string> PlayerTableLines(const std::vector<PlayerRecord>& playe
 
 std::string PlayerCsv(const std::vector<PlayerRecord>& players) {
   auto field = [](const std::string& cp437) {
-    const std::string text = Utf8FromCp437(cp437);
+    const std::string text = platform::Utf8FromCp437(cp437);
     if (text.find_first_of(",\"") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -273,39 +271,6 @@ std::string PlayerCsv(const std::vector<PlayerRecord>& players) {
     csv += field(p.Name) + "," + std::to_string(p.Cash) + "," + field(p.LastPlayed) + "," +
            std::to_string(p.PlaysLeft) + "," + std::to_string(p.MakeupDays) + "\n";
   return csv;
-}
-
-std::string Utf8FromCp437(const std::string& text) {
-  std::string utf8;
-  for (char c : text) utf8 += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-  return utf8;
-}
-
-std::string Cp437FromUtf8(const std::string& text) {
-  std::string cp437;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    // The sequence's length from its lead byte (0: no lead byte), and the
-    // lead byte's bits of the code point.
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
-                                                              : lead >= 0xC2 ? 2 : 0;
-    const uint8_t leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t code = lead & leadBits[length];
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const uint8_t next = static_cast<uint8_t>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    const int byte = valid ? platform::UnicodeToCp437(code) : -1;
-    if (byte < 0) {
-      cp437 += text[i++];  // not UTF-8 (or no code page 437 glyph): the byte as it is
-      continue;
-    }
-    cp437 += static_cast<char>(byte);
-    i += length;
-  }
-  return cp437;
 }
 
 std::string RemovalReport(const std::string& name, const store::PlayerRemoval& removal) {

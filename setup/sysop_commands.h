@@ -28,11 +28,5 @@ std::vector<std::string> PlayerTableLines(const std::vector<PlayerRecord>& playe
 // comma or a quote is quoted, its quotes doubled.
 std::string PlayerCsv(const std::vector<PlayerRecord>& players);
 
-// A name as a command line or a UTF-8 terminal gives it, in the code page
-// 437 bytes poker.dat holds (bytes that are no UTF-8 are kept as they are).
-std::string Cp437FromUtf8(const std::string& text);
-// Code page 437 bytes as UTF-8 glyphs.
-std::string Utf8FromCp437(const std::string& text);
-
 // What removing a player did, as the sysop reads it.
 std::string RemovalReport(const std::string& name, const store::PlayerRemoval& removal);

@@ -4,18 +4,7 @@
 #include <cstddef>
 #include <system_error>
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Moves past a run of decimal digits; true when there was at least one.
-bool SkipDigits(std::string_view text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i > start;
-}
-
-}  // namespace
+#include "utility/strings.h"
 
 bool ParseRealNumber(std::string_view text, double& value) {
   value = 0;

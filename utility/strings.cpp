@@ -27,6 +27,17 @@ bool BytesGreater(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool SkipDigits(std::string_view text, size_t& i) {
+  const size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i > start;
+}
+
+std::string WithTrailingSlash(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
 std::string Spaces(int n) { return std::string(static_cast<size_t>(ClampToText(n)), ' '); }
 
 std::string FitText(const std::string& text, int width) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "utility/real_number.h"
+#include "utility/strings.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr char kCtrlZ = '\x1A';
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Moves past a run of decimal digits; true when there was at least one.
-bool SkipDigits(std::string_view text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i > start;
-}
 
 // from_chars takes a leading "-" but no "+"; after this the sign is known to
 // be followed by a digit, so "+-5" cannot slip through.

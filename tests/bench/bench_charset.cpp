@@ -1,12 +1,14 @@
 // The UTF-8 caller's translation over a megabyte of the door's output (the
 // game screen's sequences, box characters, suits and text), in batches of
 // 1024 bytes as the serial driver sends them; beside it a plain copy of the
-// same bytes, which is all a code page 437 caller's batch costs.
+// same bytes, which is all a code page 437 caller's batch costs, and the
+// shared encoder of glyphs alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "door/charset.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -39,6 +41,22 @@ void BM_Utf8Translation(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_Utf8Translation);
+
+// The shared encoder alone (every byte a glyph, no sequences), as pokerutil's
+// listings and the log use it.
+void BM_Utf8Glyphs(benchmark::State& state) {
+  const std::string stream = DoorOutput();
+  std::string out;
+  for (auto _ : state) {
+    for (size_t at = 0; at < stream.size(); at += kBatch) {
+      out.clear();
+      platform::AppendUtf8FromCp437(std::string_view(stream).substr(at, kBatch), out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_Utf8Glyphs);
 
 void BM_Cp437Copy(benchmark::State& state) {
   const std::string stream = DoorOutput();

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/hang_ups.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
 using namespace std::literals;
 
 namespace {
-
-const std::string kCarrierMessage = "Loss of Carrier Detected!  Returning to BBS!";
 
 TEST(CallerLine, CallersBytesArriveUntranslated) {
   // A terminal's arrow key is its escape sequence, one byte per key read.
@@ -30,29 +29,20 @@ TEST(CallerLine, NoCarrierAtTheKeyWaitEndsTheCallWithTheMessage) {
   Process door(options);
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(harness::Printable(door.LineOutput()),
-            harness::Printable("hello" + e2e::ExitMessageBytes(kCarrierMessage) + e2e::kGrey));
+            harness::Printable("hello" + e2e::ExitMessageBytes(e2e::kCarrierMessage) + e2e::kGrey));
 }
 
 TEST(CallerLine, HangUpDuringAKeyWaitEndsTheCallAtOnce) {
   // Without a faked clock the idle limit is three real minutes away: an end
   // within the harness's timeout comes from the hang-up.
-  struct Case {
-    const char* name;
-    void (*hangUp)(Process&);
-  };
-  const Case cases[] = {
-      {"input closed", [](Process& p) { p.CloseLineInput(); }},
-      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
-      {"SIGTERM", [](Process& p) { p.Signal(SIGTERM); }},
-  };
-  for (const Case& c : cases) {
+  for (const e2e::HangUp& c : e2e::kLineHangUps) {
     SCOPED_TRACE(c.name);
     Process door(e2e::OnLine({"write:waiting", "key", "write:after"}));
     ASSERT_TRUE(door.WaitForLineOutput("waiting")) << harness::Printable(door.LineOutput());
-    c.hangUp(door);
+    c.act(door);
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(harness::Printable(door.LineOutput()),
-              harness::Printable("waiting" + e2e::ExitMessageBytes(kCarrierMessage) +
+              harness::Printable("waiting" + e2e::ExitMessageBytes(e2e::kCarrierMessage) +
                                  e2e::kGrey));
   }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/hang_ups.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
@@ -26,8 +27,6 @@ using harness::TempDir;
 using namespace std::literals;
 
 namespace {
-
-const std::string kCarrierMessage = "Loss of Carrier Detected!  Returning to BBS!";
 
 // A door configuration and a DOOR.SYS for a caller on COM1 at the speed.
 void WriteCall(const TempDir& dir, const std::string& speed, const std::string& locked = "0") {
@@ -128,7 +127,7 @@ TEST(DeviceLine, CallerHangingUpEndsAKeyWaitAtOnce) {
   ASSERT_TRUE(caller.WaitFor("ready")) << harness::Printable(caller.Bytes());
   ASSERT_TRUE(door.WaitForRowContains(1, "ready")) << e2e::Shown(door);
   caller.HangUp();
-  EXPECT_TRUE(ConsoleShows(door, kCarrierMessage)) << e2e::Shown(door);
+  EXPECT_TRUE(ConsoleShows(door, e2e::kCarrierMessage)) << e2e::Shown(door);
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(door.TerminalOutput().find("after"), std::string::npos);
 }
@@ -193,21 +192,10 @@ TEST(StdioLine, NoneOfAFastTypistsBytesIsLostWhileTheDoorIsBusy) {
             harness::Printable("ready[got 5000 sum " + std::to_string(sum) + "]" + e2e::kGrey));
 }
 
-struct HangUp {
-  const char* name;
-  void (*act)(Process&);
-};
-
-const HangUp kHangUps[] = {
-    {"input closed", [](Process& p) { p.CloseLineInput(); }},
-    {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
-    {"SIGTERM", [](Process& p) { p.Signal(SIGTERM); }},
-};
-
 TEST(StdioLine, HangUpWhileXoffHoldsTheOutputEndsTheCall) {
   // The held output goes once the carrier is gone; then the next key wait
   // finds no carrier.
-  for (const HangUp& h : kHangUps) {
+  for (const e2e::HangUp& h : e2e::kLineHangUps) {
     SCOPED_TRACE(h.name);
     Process door(e2e::OnLine({"write:ready", "key", "key"}));
     ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
@@ -217,7 +205,7 @@ TEST(StdioLine, HangUpWhileXoffHoldsTheOutputEndsTheCall) {
     h.act(door);
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(harness::Printable(door.LineOutput()),
-              harness::Printable("ready[78]" + e2e::ExitMessageBytes(kCarrierMessage) +
+              harness::Printable("ready[78]" + e2e::ExitMessageBytes(e2e::kCarrierMessage) +
                                  e2e::kGrey));
   }
 }
@@ -225,14 +213,15 @@ TEST(StdioLine, HangUpWhileXoffHoldsTheOutputEndsTheCall) {
 TEST(StdioLine, HangUpDuringATimedWaitEndsItAtOnce) {
   // A pause of 100 seconds: an end within the harness's timeout comes from
   // the hang-up. The key wait after it finds no carrier.
-  for (const HangUp& h : kHangUps) {
+  for (const e2e::HangUp& h : e2e::kLineHangUps) {
     SCOPED_TRACE(h.name);
     Process door(e2e::OnLine({"write:ready", "delay:100000", "key"}));
     ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
     h.act(door);
     EXPECT_EQ(door.WaitExit(), 0) << "the door went on waiting";
     EXPECT_EQ(harness::Printable(door.LineOutput()),
-              harness::Printable("ready" + e2e::ExitMessageBytes(kCarrierMessage) + e2e::kGrey));
+              harness::Printable("ready" + e2e::ExitMessageBytes(e2e::kCarrierMessage) +
+                                 e2e::kGrey));
   }
 }
 
@@ -244,7 +233,7 @@ TEST(StdioLine, NoCarrierAtTheFirstKeyWaitAfterTheRealStartUp) {
       Door(dir, Stdio::kLinePipes, {"--stdio", "Poker.cfg"}, "write:hello,key,write:after"));
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(harness::Printable(door.LineOutput()),
-            harness::Printable("[started]hello" + e2e::ExitMessageBytes(kCarrierMessage) +
+            harness::Printable("[started]hello" + e2e::ExitMessageBytes(e2e::kCarrierMessage) +
                                e2e::kGrey));
   EXPECT_EQ(door.ErrorOutput(), "");
 }

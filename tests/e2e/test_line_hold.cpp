@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/hang_ups.h"
 #include "tests/e2e/probe.h"
 #include "tests/e2e/whole_call.h"
 
@@ -28,7 +29,6 @@ using namespace std::literals;
 
 namespace {
 
-const std::string kCarrierMessage = "Loss of Carrier Detected!  Returning to BBS!";
 constexpr int kFileLines = 3000;
 // One batch of output, the most that may still reach a caller after XOFF.
 constexpr size_t kBatch = 4096;
@@ -195,15 +195,7 @@ TEST(LineHold, HangUpWhileAFileDisplayIsHeldEndsTheCallAtOnce) {
   // hang-up, before the rest of the file.
   TempDir dir;
   const std::string file = WriteLongFile(dir);
-  struct HangUp {
-    const char* name;
-    void (*act)(Process&);
-  };
-  const HangUp hangUps[] = {
-      {"input closed", [](Process& p) { p.CloseLineInput(); }},
-      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
-  };
-  for (const HangUp& h : hangUps) {
+  for (const e2e::HangUp& h : e2e::kLineHangUps) {
     SCOPED_TRACE(h.name);
     Process door(e2e::OnLine({"write:ready", "key", "show:" + file, "key"}));
     ASSERT_TRUE(door.WaitForLineOutput("ready")) << harness::Printable(door.LineOutput());
@@ -214,7 +206,7 @@ TEST(LineHold, HangUpWhileAFileDisplayIsHeldEndsTheCallAtOnce) {
     EXPECT_EQ(door.WaitExit(std::chrono::milliseconds(5000)), 0);
     const std::string bytes = door.LineOutput();
     EXPECT_EQ(bytes.find("Line 3000 "), std::string::npos) << "the display went on";
-    const std::string end = e2e::ExitMessageBytes(kCarrierMessage) + e2e::kGrey;
+    const std::string end = e2e::ExitMessageBytes(e2e::kCarrierMessage) + e2e::kGrey;
     ASSERT_GE(bytes.size(), end.size());
     EXPECT_EQ(harness::Printable(bytes.substr(bytes.size() - end.size())),
               harness::Printable(end));
@@ -228,15 +220,7 @@ TEST(LineHold, HangUpWhileNobodyReadsTheOutputEndsTheCallAtOnce) {
   const std::string file = WriteLongFile(dir);
   const std::string fifo = dir.File("out");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct HangUp {
-    const char* name;
-    void (*act)(Process&);
-  };
-  const HangUp hangUps[] = {
-      {"input closed", [](Process& p) { p.CloseLineInput(); }},
-      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
-  };
-  for (const HangUp& h : hangUps) {
+  for (const e2e::HangUp& h : e2e::kLineHangUps) {
     SCOPED_TRACE(h.name);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);

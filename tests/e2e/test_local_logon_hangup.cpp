@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/hang_ups.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
@@ -12,16 +13,7 @@ using harness::TempDir;
 namespace {
 
 TEST(LocalLogonHangUp, HangUpAtTheNamePromptEndsWithCodeZero) {
-  struct Case {
-    const char* name;
-    void (*hangUp)(Process&);
-  };
-  const Case cases[] = {
-      {"console closes", [](Process& p) { p.CloseConsole(); }},
-      {"SIGHUP", [](Process& p) { p.Signal(SIGHUP); }},
-      {"SIGTERM", [](Process& p) { p.Signal(SIGTERM); }},
-  };
-  for (const Case& c : cases) {
+  for (const e2e::HangUp& c : e2e::kConsoleHangUps) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.Write("p.cfg", "GAP\r\n" + dir.Path() + "/nowhere\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
@@ -31,7 +23,7 @@ TEST(LocalLogonHangUp, HangUpAtTheNamePromptEndsWithCodeZero) {
     options.workdir = dir.Path();
     Process door(options);
     ASSERT_TRUE(door.WaitForText(1, 2, "Please enter your name: ")) << e2e::Shown(door);
-    c.hangUp(door);
+    c.act(door);
     EXPECT_EQ(door.WaitExit(), 0);
   }
 }

@@ -284,6 +284,28 @@ TEST(SysopCommands, RemovePlayerTakesTheRecordAndTheTopTenEntry) {
   EXPECT_EQ(utf8.out, "Removed \"Ren\u00e9\" from poker.dat.\n");
   EXPECT_EQ(Slurp(other.File("poker.dat")), kSentinel);
   EXPECT_EQ(Names(other.Path()), std::set<std::string>{"poker.dat"});
+  // A name that is no UTF-8 is taken byte for byte: given in code page 437
+  // it finds its record; an overlong form of "A" is no "A".
+  const Record rene = {"Ren\x82", "01/05/26", 5, 1, 0};
+  const Record ran = {"RAn", "01/05/26", 5, 1, 0};
+  struct Spelling {
+    const char* name;
+    std::string typed;
+    int code;
+    std::string fileAfter;
+  };
+  const Spelling spellings[] = {
+      {"code page 437 bytes", "Ren\x82", 0, PlayerFile({ran})},
+      {"an overlong form", "R\xE0\x81\x81n", 1, PlayerFile({rene, ran})},
+  };
+  for (const Spelling& spelling : spellings) {
+    SCOPED_TRACE(spelling.name);
+    harness::TempDir bytes;
+    bytes.Write("poker.dat", PlayerFile({rene, ran}));
+    const Outcome removal = Util({"--remove-player", spelling.typed}, bytes.Path());
+    EXPECT_EQ(removal.code, spelling.code) << removal.err;
+    EXPECT_EQ(Slurp(bytes.File("poker.dat")), spelling.fileAfter);
+  }
   // No player file at all.
   harness::TempDir empty;
   const Outcome nofile = Util({"--remove-player", "Ann"}, empty.Path());

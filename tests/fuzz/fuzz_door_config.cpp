@@ -8,6 +8,7 @@
 
 #include "door/door_config.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "utility/door_config_file.h"
 
 using fuzz::Check;
 
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::IsReadLine(config.BbsName) && fuzz::IsReadLine(config.SysopName),
         "a text is no line");
 
-  const std::string written = config.BbsType + "\r\n" + config.DropFilePath + "\r\n" +
-                              config.BbsName + "\r\n" + config.SysopName + "\r\n" +
-                              std::to_string(config.LockedBaudRate) + "\r\n";
+  const std::string written = DoorConfigFileText({config.BbsType, config.DropFilePath,
+                                                  config.BbsName, config.SysopName,
+                                                  config.LockedBaudRate});
   DoorConfigRecord again;
   Check(ParseDoorConfig(written, again), "a written configuration is refused");
   Check(again.BbsType == config.BbsType && again.DropFilePath == config.DropFilePath &&

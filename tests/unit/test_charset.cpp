@@ -161,7 +161,7 @@ std::string TellingGlyphsOfUtf8(const std::string& utf8) {
   Utf8InputState state;
   for (char c : utf8) {
     const auto byte = static_cast<uint8_t>(c);
-    const bool lone = byte >= 0x80 && state.needed == 0 && (byte & 0xC0) == 0x80;
+    const bool lone = byte >= 0x80 && state.count == 0 && (byte & 0xC0) == 0x80;
     EXPECT_FALSE(lone) << "a byte of 80h or more sent on its own";
     const int b = Utf8ToCp437Byte(state, byte);
     if (b >= 0 && IsTellingGlyph(static_cast<uint8_t>(b))) glyphs += static_cast<char>(b);

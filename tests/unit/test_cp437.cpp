@@ -19,9 +19,13 @@ char32_t DecodeOne(const std::string& s) {
   return u;
 }
 
+using platform::Cp437FromUtf8;
 using platform::Cp437ToUnicode;
 using platform::Cp437ToUtf8;
+using platform::DecodeUtf8Char;
+using platform::Undecoded;
 using platform::UnicodeToCp437;
+using platform::Utf8FromCp437;
 
 TEST(Cp437, GlyphsOfTheControlCodesAndTheUpperHalf) {
   struct Case {
@@ -72,6 +76,84 @@ TEST(Cp437, Utf8Bytes) {
   for (int c = 0; c < 256; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(DecodeOne(Cp437ToUtf8(static_cast<uint8_t>(c))), Cp437ToUnicode(static_cast<uint8_t>(c)));
+  }
+}
+
+TEST(Cp437, TextIsEncodedGlyphByGlyphAfterWhatIsThere) {
+  std::string all;
+  std::string expected = "kept ";
+  for (int c = 0; c < 256; ++c) {
+    all += static_cast<char>(c);
+    expected += Cp437ToUtf8(static_cast<uint8_t>(c));
+  }
+  std::string out = "kept ";
+  platform::AppendUtf8FromCp437(all, out);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(Utf8FromCp437(""), "");
+  EXPECT_EQ(Utf8FromCp437("\x03 K\xC9"), "\u2665 K\u2554");
+}
+
+// The decoder's rules, one character at the start of a text: how many bytes
+// it takes (0: the text ends inside it) and the code page 437 byte, or -1.
+TEST(Cp437, OneUtf8CharacterAtTheStartOfAText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t length;
+    int cp437;
+  };
+  const Case cases[] = {
+      {"ASCII", "Ab", 1, 'A'},
+      {"NUL", std::string("\0a", 2), 1, 0x00},
+      {"two bytes", "\xC3\xA9x", 2, 0x82},
+      {"three bytes", "\xE2\x99\xA5", 3, 0x03},
+      {"an alias", "\xCE\xB2", 2, 0xE1},
+      {"no code page 437 glyph", "\xE2\x82\xAC", 3, -1},
+      {"four bytes, no glyph", "\xF0\x9F\x82\xA1", 4, -1},
+      {"overlong two bytes", "\xC1\x81", 1, -1},
+      {"overlong three bytes", "\xE0\x81\x81", 3, -1},
+      {"overlong three bytes of a glyph", "\xE0\x83\x87", 3, -1},
+      {"overlong four bytes", "\xF0\x80\x81\x81", 4, -1},
+      {"a surrogate", "\xED\xA0\x80", 3, -1},
+      {"the last surrogate", "\xED\xBF\xBF", 3, -1},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4, -1},
+      {"a lead byte beyond Unicode", "\xF5\x80\x80\x80", 1, -1},
+      {"a lone continuation", "\x80" "a", 1, -1},
+      {"FFh", "\xFF", 1, -1},
+      {"truncated after the lead", "\xE2", 0, -1},
+      {"truncated after a continuation", "\xE2\x99", 0, -1},
+      {"broken off by ASCII", "\xE2\x99" "a", 2, -1},
+      {"broken off by a new lead", "\xC3\xC3\xA9", 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Utf8Char decoded = DecodeUtf8Char(c.text);
+    EXPECT_EQ(decoded.length, c.length);
+    EXPECT_EQ(decoded.cp437, c.cp437);
+  }
+}
+
+// A whole text: what is no character is dropped, or kept byte for byte.
+TEST(Cp437, Utf8TextDropsOrKeepsWhatIsNoCharacter) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string dropped;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"valid", "Ren\xC3\xA9 \xE2\x99\xA5", "Ren\x82 \x03", "Ren\x82 \x03"},
+      {"code page 437 as it is", "Ren\x82", "Ren", "Ren\x82"},
+      {"no glyph", "1\xE2\x82\xAC", "1", "1\xE2\x82\xAC"},
+      {"overlong", "\xE0\x81\x81" "B", "B", "\xE0\x81\x81" "B"},
+      {"a surrogate", "\xED\xA0\x80" "c", "c", "\xED\xA0\x80" "c"},
+      {"broken off", "\xE2\x99" "d\xC3\xA9", "d\x82", "\xE2\x99" "d\x82"},
+      {"truncated at the end", "e\xE2\x99", "e", "e\xE2\x99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Cp437FromUtf8(c.utf8), c.dropped);
+    EXPECT_EQ(Cp437FromUtf8(c.utf8, Undecoded::kKeptAsBytes), c.kept);
   }
 }
 

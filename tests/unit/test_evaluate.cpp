@@ -7,6 +7,10 @@
 
 namespace {
 
+// The pay table as callers are shown it and paid by, written out here on
+// purpose and not read from game/evaluate.cpp: it is the statement of what
+// each class is called and pays, so a name or a multiplier changed there
+// (a changed game) fails here until this table is changed as well.
 TEST(HandRank, NamesAndMultipliersOfEveryClass) {
   struct Case {
     HandRank rank;

@@ -183,3 +183,34 @@ TEST_F(LoadSettings, OddTextsAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// What pokerutil writes, the door reads back as it was written: the six
+// lines in their order, paths with spaces and the extremes of the ranges.
+TEST(SettingsFile, WrittenSettingsReadBackTheSame) {
+  struct Case {
+    int16_t plays, hands;
+    const char* ansi;
+    const char* mono;
+    int16_t lowPair;
+    uint16_t makeupDays;
+  } cases[] = {
+      {3, 10, "pokerbul.ans", "pokerbul.asc", 9, 2},
+      {0, 0, "", "", 0, 0},
+      {32767, 32767, "/srv/bbs/my bulletins/b1.ans", "C:\\TRIBBS\\BUL1.BBS", 32767, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi);
+    const GameSettingsRecord written =
+        GameSettingsOf(c.plays, c.hands, c.ansi, c.mono, c.lowPair, c.makeupDays);
+    const std::string text = GameSettingsText(written);
+    std::vector<SettingsProblem> problems;
+    EXPECT_TRUE(ParseGameSettings(text, &problems) == written) << text;
+    EXPECT_TRUE(problems.empty()) << text;
+  }
+  EXPECT_EQ(GameSettingsText(GameSettingsOf(3, 10, "a.ans", "a.asc", 9, 2)),
+            "3\r\n10\r\na.ans\r\na.asc\r\n9\r\n2\r\n");
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "utility/door_config_file.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -258,6 +260,35 @@ TEST(TextReader, SurvivesArbitraryBytes) {
     EXPECT_TRUE(reader.Eoln());
     EXPECT_EQ(reader.ReadLine(), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Poker.cfg's five lines, read as the door reads them and written as
+// pokerutil writes them.
+TEST(DoorConfigFile, WrittenLinesReadBackTheSame) {
+  const DoorConfigFile written = {"GAP", "/srv/bbs/node1/", "The VORN BBS", "Ann Sysop", 57600};
+  const std::string text = DoorConfigFileText(written);
+  EXPECT_EQ(text, "GAP\r\n/srv/bbs/node1/\r\nThe VORN BBS\r\nAnn Sysop\r\n57600\r\n");
+  const DoorConfigFile read = ReadDoorConfigFile(text);
+  EXPECT_EQ(read.BbsType, written.BbsType);
+  EXPECT_EQ(read.DropFilePath, written.DropFilePath);
+  EXPECT_EQ(read.BbsName, written.BbsName);
+  EXPECT_EQ(read.SysopName, written.SysopName);
+  EXPECT_EQ(read.LockedBaudRate, 57600);
+  EXPECT_TRUE(read.speedIsNumber);
+
+  const DoorConfigFile unusable = ReadDoorConfigFile("PCB\nC:\\PCB\\\nBBS\nSysop\nfast\n");
+  EXPECT_EQ(unusable.BbsType, "PCB");
+  EXPECT_EQ(unusable.DropFilePath, "C:\\PCB\\");
+  EXPECT_FALSE(unusable.speedIsNumber);
+  EXPECT_EQ(unusable.LockedBaudRate, 0);
+  // A file that ends before its speed line: not locked.
+  const DoorConfigFile shortFile = ReadDoorConfigFile("GAP\nx\n");
+  EXPECT_TRUE(shortFile.speedIsNumber);
+  EXPECT_EQ(shortFile.LockedBaudRate, 0);
 }
 
 }  // namespace
