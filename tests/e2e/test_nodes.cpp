@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -333,6 +334,51 @@ TEST(Nodes, ANodeThatCannotGetTheLockWritesNothing) {
   close(held);
   call.HangUp();
   EXPECT_EQ(call.Exit(), 0);
+}
+
+// The system call a process is blocked in (its number in
+// /proc/PID/syscall), or -1.
+long BlockedIn(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return in >> number ? number : -1;
+}
+
+// How often the process has given up the processor of its own accord.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return -1;
+}
+
+// A node waiting for another to give the lock back sleeps in the kernel
+// until it does: not one wake-up while it waits, and it goes on at once
+// when the lock is free.
+TEST(Nodes, ANodeWaitingForTheLockSleepsUntilItIsFree) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
+  const pid_t door = call.Door().Pid();
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  while (BlockedIn(door) != SYS_flock && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(BlockedIn(door), SYS_flock) << "the door never waited for the lock";
+  const long before = VoluntarySwitches(door);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const long after = VoluntarySwitches(door);
+  EXPECT_EQ(BlockedIn(door), SYS_flock);
+  EXPECT_EQ(after - before, 0) << "wake-ups while waiting for the lock";
+  close(held);
+  ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+  EXPECT_TRUE(install.Has("poker.dat"));
+  call.HangUp();
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(call.Errors(), "");
 }
 
 // A call that signed on in the old week and ends after another node has
