@@ -186,6 +186,18 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
   Install install;
   UseNodeSettings(install);
   const std::string waits = install.dir.File("lock-waits.txt");
+  // Other players' records first, as many as asked (none unless the long
+  // run sets TALVO_STRESS_RECORDS), so that the callers' are at the end of
+  // a big file.
+  const int fillers = Setting("TALVO_STRESS_RECORDS", 0);
+  const std::string kFiller = "Filler ";
+  if (fillers > 0) {
+    std::string file = kSentinel;
+    file.reserve(static_cast<size_t>(fillers + 1) * 43);
+    for (int i = 1; i <= fillers; ++i)
+      file += RecordBytes({kFiller + std::to_string(i), "01/06/26", 1000, 3, 0});
+    install.Write("poker.dat", file);
+  }
 
   // One call alone first, to compare the end of a call with.
   NodeCall alone("Lone Caller");
@@ -222,6 +234,7 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
   // Every player once, with the cash their last call ended with.
   std::map<std::string, int> seen;
   for (const Record43& r : PlayerRecords(install.Read("poker.dat"))) {
+    if (fillers > 0 && r.name.rfind(kFiller, 0) == 0) continue;
     EXPECT_EQ(++seen[r.name], 1) << "a second record of " << r.name;
     ASSERT_TRUE(lastCash.count(r.name)) << r.name;
     EXPECT_EQ(r.cash, lastCash[r.name]) << r.name;
@@ -253,12 +266,20 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
 
   std::sort(together.begin(), together.end());
   double longestWaitMs = 0;
+  // A wait that sleeps through gives up the processor once.
+  long mostWakeUps = 0;
   std::ifstream waitFile(waits);
-  for (double us; waitFile >> us;) longestWaitMs = std::max(longestWaitMs, us / 1000.0);
-  std::cout << "[ figures  ] " << calls << " calls on " << nodes << " nodes; the end of a call "
-            << "alone " << alone.closingMs << " ms, " << nodes << " ending together: median "
+  for (double us = 0, switches = 0; waitFile >> us >> switches;) {
+    longestWaitMs = std::max(longestWaitMs, us / 1000.0);
+    mostWakeUps = std::max(mostWakeUps, static_cast<long>(switches) - 1);
+  }
+  std::cout << "[ figures  ] " << calls << " calls on " << nodes << " nodes";
+  if (fillers > 0) std::cout << " (" << fillers + 1 + static_cast<int>(lastCash.size()) << " records)";
+  std::cout << "; the end of a call alone " << alone.closingMs << " ms, " << nodes
+            << " ending together: shortest " << together.front() << " ms, median "
             << together[together.size() / 2] << " ms, longest " << together.back()
-            << " ms; longest wait for the lock " << longestWaitMs << " ms\n";
+            << " ms; longest wait for the lock " << longestWaitMs
+            << " ms; most wake-ups while waiting " << mostWakeUps << "\n";
 }
 
 // One new name signing on at two nodes at once gets one record.
