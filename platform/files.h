@@ -99,7 +99,9 @@ namespace platform {
 struct RecordFile {
   int fd = -1;
   size_t recordSize = 0;
-  bool writable = true;
+  // An append since it was opened, which its close syncs (a write in place
+  // is synced as it is made).
+  bool appended = false;
   // The journal of a write in place: the file's name with kJournalSuffix.
   std::string journal;
 

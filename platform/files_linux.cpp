@@ -791,7 +791,6 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize,
   }
   file.fd = fd;
   file.recordSize = recordSize;
-  file.writable = writable;
   file.journal = actual + kJournalSuffix;
   return kDosOk;
 }
@@ -1027,6 +1026,8 @@ int RecordFileAppend(RecordFile& file, const std::string& record, int64_t* index
   std::string tail(static_cast<size_t>(info.st_size - end), '\0');
   if (!tail.empty() && pread(file.fd, tail.data(), tail.size(), end) != static_cast<ssize_t>(tail.size()))
     return NoteFileError(errno, kDosReadError);
+  // Synced at the close, whether it went through or was rolled back.
+  file.appended = true;
   if (!WriteAllAt(file.fd, record, end)) {
     const int code = DosErrorFromErrno(errno, true);
     // A disk that filled up mid-way must not leave half a record behind:
@@ -1047,8 +1048,9 @@ RecordFile::~RecordFile() {
 
 int RecordFileClose(RecordFile& file) {
   if (file.fd < 0) return kDosOk;
-  // A file opened to be read only has nothing of this process to sync.
-  int result = !file.writable || fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
+  // Only an append is left to sync: a file only read, or written in place
+  // (synced as it was written), has nothing.
+  int result = !file.appended || fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
                                                       : NoteFileError(errno, kDosWriteError, true);
   if (close(file.fd) != 0 && result == kDosOk) result = NoteFileError(errno, kDosWriteError, true);
   file.fd = -1;

@@ -1,8 +1,10 @@
 // The player file "poker.dat": its 43-byte record and the search by name.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,16 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes);
 void DecodePlayerRecordAt(const char* bytes, PlayerRecord& record);
 void StorePlayerRecordAt(const PlayerRecord& record, char* bytes);
 
-// The cash of the record at `bytes`, read without decoding the rest.
-Money PlayerCashAt(const char* bytes);
+// Where a record's cash is: 8 bytes, little-endian.
+constexpr size_t kPlayerCashAt = 30;
+// The cash of the record at `bytes`, read without decoding the rest (for
+// every record at sign-on, so it is inline).
+inline Money PlayerCashAt(const char* bytes) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes + kPlayerCashAt, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return static_cast<Money>(value);
+}
 // Sets it in place, leaving every other byte as it is.
 void StorePlayerCashAt(Money cash, char* bytes);
 

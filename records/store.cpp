@@ -97,11 +97,13 @@ void ReadParsed(const std::string& name, const std::string& initial, Parse parse
     EndWithFileError(platform::kDosInvalidNumber);
 }
 
-// Runs one operation on poker.dat opened in place; the file is closed
-// whatever happens, and the first error ends the program.
-void WithPlayerFile(const std::function<int(platform::RecordFile&)>& operation) {
+// Runs one operation on poker.dat opened in place (for reading only when
+// not `writable`); the file is closed whatever happens, and the first error
+// ends the program.
+void WithPlayerFile(const std::function<int(platform::RecordFile&)>& operation,
+                    bool writable = true) {
   platform::RecordFile file;
-  CheckFile(platform::RecordFileOpen(file, kPlayerFileName, kPlayerRecordSize));
+  CheckFile(platform::RecordFileOpen(file, kPlayerFileName, kPlayerRecordSize, writable));
   if (const int error = operation(file); error != platform::kDosOk) {
     platform::RecordFileClose(file);
     EndWithFileError(error);
@@ -321,7 +323,7 @@ CallerRecords FindCallerRecords(const std::string& key) {
           return static_cast<int>(platform::kDosOk);
         },
         tail);
-  });
+  }, false);
   if (!tail.empty()) WarnTornTail();
   if (!any) CollectRecords(sentinel, 0, key, found);
   return found;
