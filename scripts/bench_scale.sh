@@ -19,7 +19,7 @@ trap 'rm -rf "$bench_work"' EXIT
 # given; prints its directory.
 bench_build_dir() {
   if [ -n "$bench_build" ]; then
-    echo "$bench_build"
+    realpath "$bench_build"
     return
   fi
   local build=build-release log=$bench_work/build.log
@@ -29,7 +29,7 @@ bench_build_dir() {
     cat "$log" >&2
     exit 1
   fi
-  echo "$build"
+  realpath "$build"
 }
 
 # ---------------------------------------------------------------------------
@@ -127,7 +127,7 @@ player_file_signon() {
     player_file_door "$dir" "$records"
     printf '  %8d records: %s\n' "$records" \
       "$(player_file_time_pair "$dir" "$bench_reps" 0 "cat poker.dat" \
-           "$PWD/$build/pokerdoor Poker.cfg --stdio")"
+           "$build/pokerdoor Poker.cfg --stdio")"
   done
 }
 
@@ -160,12 +160,14 @@ player_file_nodes() {
   local build=$1 records
   echo "16 nodes ending their calls together (3 rounds; the node test's figures):"
   for records in 100000 1000000; do
-    local line
-    line=$(TALVO_STRESS_NODES=16 TALVO_STRESS_ROUNDS=3 TALVO_STRESS_RECORDS=$records \
-             "$build/tests/e2e/e2e_tests" --gtest_filter=Nodes.CallsEndingTogetherLoseNoUpdate 2>&1 |
-             grep -E '^\[ figures' || true)
+    local output line
+    output=$(TALVO_STRESS_NODES=16 TALVO_STRESS_ROUNDS=3 TALVO_STRESS_RECORDS=$records \
+               "$build/tests/e2e/e2e_tests" --gtest_filter=Nodes.CallsEndingTogetherLoseNoUpdate 2>&1 ||
+               true)
+    line=$(grep -E '^\[ figures' <<<"$output" || true)
     if [ -z "$line" ]; then
-      printf '  %8d records: the node test gave no figures\n' "$records"
+      printf '  %8d records: the node test gave no figures:\n' "$records"
+      tail -n 20 <<<"$output" | sed 's/^/    /'
       continue
     fi
     python3 - "$records" "$line" <<'EOF'
@@ -191,7 +193,7 @@ player_file_reset() {
   cp "$dir/poker.dat" "$dir/poker.dat.orig"
   cp "$dir/reset.dat" "$dir/reset.dat.orig"
   local signon
-  signon=$(player_file_time_pair "$dir" 5 1 "cat poker.dat" "$PWD/$build/pokerdoor Poker.cfg --stdio")
+  signon=$(player_file_time_pair "$dir" 5 1 "cat poker.dat" "$build/pokerdoor Poker.cfg --stdio")
   echo "sign-on with the weekly reset at 1,000,000 records (against cat | ms | peak RSS KiB):"
   echo "  $signon"
 }

@@ -8,7 +8,9 @@
 // The file (1,000,000 records unless --records says otherwise) is generated
 // in a temporary directory, with the caller's record near its end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +54,13 @@ void WritePlayerFile(int64_t count) {
   }
   std::ofstream("poker.dat", std::ios::binary) << contents;
   std::ofstream("reset.dat", std::ios::binary) << "03/06/95";
+  // On the disk before anything is timed: the writing back of a new file
+  // would slow the syncs of the first benchmarks.
+  const int fd = open("poker.dat", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
 }
 
 // A returning caller, as sign-on leaves one.
