@@ -65,7 +65,7 @@ player_file_door() {
   cp install/ptable.dat install/wpoker.dat "$dir/"
   printf '\r' >"$dir/keys"
   python3 - "$records" "$today" "$dir/poker.dat" <<'EOF'
-import struct, sys
+import os, struct, sys
 count, today, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def record(name, date, cash, plays):
     n, d = name.encode()[:20], date.encode()[:8]
@@ -76,7 +76,10 @@ parts = [record('KOV', '', 0, 0)]
 for i in range(1, count):
     parts.append(record('Jane Player', today, 4321, 0) if i == caller
                  else record('Player %d' % i, today, 1000 + i % 5000, 3))
-open(path, 'wb').write(b''.join(parts))
+with open(path, 'wb') as out:
+    out.write(b''.join(parts))
+    out.flush()
+    os.fsync(out.fileno())  # on the disk before anything is timed
 EOF
 }
 
@@ -160,11 +163,16 @@ player_file_nodes() {
   local build=$1 records
   echo "16 nodes ending their calls together (3 rounds; the node test's figures):"
   for records in 100000 1000000; do
-    local output line
-    output=$(TALVO_STRESS_NODES=16 TALVO_STRESS_ROUNDS=3 TALVO_STRESS_RECORDS=$records \
-               "$build/tests/e2e/e2e_tests" --gtest_filter=Nodes.CallsEndingTogetherLoseNoUpdate 2>&1 ||
-               true)
-    line=$(grep -E '^\[ figures' <<<"$output" || true)
+    local output line="" attempt
+    # A run that fails is tried again (twice at most), and shown when none
+    # gives figures.
+    for attempt in 1 2 3; do
+      output=$(TALVO_STRESS_NODES=16 TALVO_STRESS_ROUNDS=3 TALVO_STRESS_RECORDS=$records \
+                 "$build/tests/e2e/e2e_tests" --gtest_filter=Nodes.CallsEndingTogetherLoseNoUpdate 2>&1 ||
+                 true)
+      line=$(grep -E '^\[ figures' <<<"$output" || true)
+      [ -z "$line" ] || break
+    done
     if [ -z "$line" ]; then
       printf '  %8d records: the node test gave no figures:\n' "$records"
       tail -n 20 <<<"$output" | sed 's/^/    /'
