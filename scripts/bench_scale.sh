@@ -90,7 +90,7 @@ EOF
 # DIR/reset.dat back from their .orig copies (outside the time).
 player_file_time_pair() {
   python3 - "$@" <<'EOF'
-import os, shutil, statistics, sys, time
+import os, shutil, statistics, subprocess, sys, time
 dir, reps, restore, first, second = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1', sys.argv[4], sys.argv[5]
 def run(command):
     if restore and command is second:
@@ -107,15 +107,27 @@ def run(command):
     os.close(keys)
     os.close(null)
     return elapsed, usage.ru_maxrss
+def peak_rss(command):
+    # Through GNU time, which forks where a spawn from here would share this
+    # interpreter's memory (and the kernel would count it as the child's).
+    if restore:
+        for name in ('poker.dat', 'reset.dat'):
+            shutil.copyfile(os.path.join(dir, name + '.orig'), os.path.join(dir, name))
+    report = os.path.join(dir, 'rss')
+    with open(os.path.join(dir, 'keys'), 'rb') as keys, open(os.devnull, 'wb') as null:
+        subprocess.run(['/usr/bin/time', '-f', '%M', '-o', report, 'sh', '-c', 'cd "$0" && exec ' + command, dir],
+                       stdin=keys, stdout=null, stderr=null)
+    with open(report) as text:
+        return int(text.read().split()[-1])
 run(first)
 run(second)
-ratios, times, rss = [], [], 0
+ratios, times = [], []
 for _ in range(reps):
     a, _ = run(first)
-    b, peak = run(second)
+    b, _ = run(second)
     ratios.append(b / a)
     times.append(b * 1000)
-    rss = max(rss, peak)
+rss = peak_rss(second)
 def three(values, form):
     return ' / '.join(form % v for v in (min(values), statistics.median(values), max(values)))
 print(three(ratios, '%.2f'), '|', three(times, '%.1f'), '|', rss)
