@@ -57,6 +57,19 @@ std::string PlayerKey(const std::string& userName);
 // Caller" in one, "JOE CALLER" in an upper-casing BBS's). The ASCII letters
 // are folded; every other byte must match.
 bool SameName(std::string_view a, std::string_view b);
+// Whether the record at `bytes` has the name `key` (as SameName compares);
+// inline, for the pass over every record at sign-on.
+inline bool PlayerNameIs(const char* bytes, std::string_view key) {
+  const size_t length = static_cast<unsigned char>(bytes[0]) < kPlayerNameSize
+                            ? static_cast<unsigned char>(bytes[0])
+                            : kPlayerNameSize;
+  if (length != key.size()) return false;
+  // The first letters first, folded as SameName folds them: most names
+  // differ there.
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (length > 0 && fold(bytes[1]) != fold(key[0])) return false;
+  return SameName(std::string_view(bytes + 1, length), key);
+}
 // The first whole record from index `from` on whose name is `key` (as
 // SameName compares), or -1.
 int64_t FindPlayerRecord(const std::string& contents, int64_t from, const std::string& key);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/diagnostics.h"
@@ -236,19 +237,23 @@ std::string ReadWholeRecords(bool& torn) {
 
 // Cash beyond the range of any game is a damaged record's: it reads as the
 // week's cash, so that no win or loss can run past the range of Money.
-// `first` is the index of the records' first in the file.
-void CheckCash(std::string& contents, int64_t first = 0) {
-  for (size_t at = 0; at + kPlayerRecordSize <= contents.size(); at += kPlayerRecordSize) {
-    char* bytes = contents.data() + at;
-    const Money cash = PlayerCashAt(bytes);
-    if (MoneyInRange(cash)) continue;
-    const PlayerRecord record = DecodePlayerRecord(std::string(bytes, kPlayerRecordSize));
-    platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
-                       std::to_string(first + static_cast<int64_t>(at / kPlayerRecordSize)) +
-                       " (" + record.Name + ") holds cash of " + std::to_string(cash) +
-                       "; it counts as " + std::to_string(kWeeklyCash) + ".");
-    StorePlayerCashAt(kWeeklyCash, bytes);
-  }
+// `index` is the record's in the file.
+void ReplaceDamagedCash(char* bytes, int64_t index, Money cash) {
+  const PlayerRecord record = DecodePlayerRecord(std::string(bytes, kPlayerRecordSize));
+  platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
+                     std::to_string(index) + " (" + record.Name + ") holds cash of " +
+                     std::to_string(cash) + "; it counts as " + std::to_string(kWeeklyCash) + ".");
+  StorePlayerCashAt(kWeeklyCash, bytes);
+}
+
+inline void CheckCashAt(char* bytes, int64_t index) {
+  if (const Money cash = PlayerCashAt(bytes); !MoneyInRange(cash))
+    ReplaceDamagedCash(bytes, index, cash);
+}
+
+void CheckCash(std::string& contents) {
+  for (size_t at = 0; at + kPlayerRecordSize <= contents.size(); at += kPlayerRecordSize)
+    CheckCashAt(contents.data() + at, static_cast<int64_t>(at / kPlayerRecordSize));
 }
 
 void WarnTornTail() {
@@ -318,8 +323,20 @@ CallerRecords FindCallerRecords(const std::string& key) {
         file,
         [&](int64_t first, std::string& block) {
           any = true;
-          CheckCash(block, first);
-          CollectRecords(block, first, key, found);
+          // Each record once: its cash checked, then its name. (Held in
+          // locals, which the records' bytes cannot alias.)
+          const std::string_view name = key;
+          char* const records = block.data();
+          const size_t count = block.size() / kPlayerRecordSize;
+          for (size_t k = 0; k < count; ++k) {
+            char* bytes = records + k * kPlayerRecordSize;
+            const int64_t index = first + static_cast<int64_t>(k);
+            CheckCashAt(bytes, index);
+            if (!PlayerNameIs(bytes, name)) continue;
+            found.indexes.push_back(index);
+            found.records.emplace_back();
+            DecodePlayerRecordAt(bytes, found.records.back());
+          }
           return static_cast<int>(platform::kDosOk);
         },
         tail);
