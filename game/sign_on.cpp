@@ -50,16 +50,12 @@ void SignOnAt(const platform::DateTime& now) {
   // The files are read (and a new caller's record made) at once, and
   // closed before anything waits for the caller: a refusal below has no
   // file left to close.
-  const std::string contents =
+  store::CallerRecords found =
       TakeCallerRecords(now, GameSettings, SignOnState, CallerInfo.UserName);
   GameState.Cash = kWeeklyCash;
   SignOnState.PreviousPlayDate = SignOnState.Today;
 
-  const std::string key = PlayerKey(CallerInfo.UserName);
-  PlayerRecord record;
-  for (int64_t i = FindPlayerRecord(contents, 0, key); i >= 0;
-       i = FindPlayerRecord(contents, i + 1, key)) {
-    DecodePlayerRecordAt(contents.data() + i * static_cast<int64_t>(kPlayerRecordSize), record);
+  for (PlayerRecord& record : found.records) {
     SignOnState.IsNewPlayer = false;
     if (SignOnState.DayOfWeek != 1)
       CountMissedDays(record, SignOnState);

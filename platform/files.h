@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ int ReadWholeFile(const std::string& path, std::string& contents);
 // says, here and in the two functions below that follow links.
 int ReplaceFile(const std::string& path, const std::string& contents);
 
+// ReplaceFile with the new contents made a block at a time, so that a file
+// of any size is replaced in little memory: `produce` hands the blocks to
+// the writer in order and returns kDosOk, or an error (its own or the
+// writer's), which leaves the old file as it was and is returned.
+using BlockWriter = std::function<int(const char* bytes, size_t size)>;
+int ReplaceFileStreamed(const std::string& path,
+                        const std::function<int(const BlockWriter& write)>& produce);
+
 // Deletes the file (whatever the case of its name); a symbolic link itself.
 int DeleteFile(const std::string& path);
 // The same, but of a symbolic link the file it points at goes and the link
@@ -90,6 +99,9 @@ namespace platform {
 struct RecordFile {
   int fd = -1;
   size_t recordSize = 0;
+  // An append since it was opened, which its close syncs (a write in place
+  // is synced as it is made).
+  bool appended = false;
   // The journal of a write in place: the file's name with kJournalSuffix.
   std::string journal;
 
@@ -106,20 +118,36 @@ struct RecordFile {
 // is discarded, since the file was not touched before it was whole.
 inline constexpr char kJournalSuffix[] = ".journal";
 
-// Opens an existing file for reading and writing; returns a DOS error code.
-int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize);
+// Opens an existing file for reading and writing (or, not writable, for
+// reading only); returns a DOS error code.
+int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize,
+                   bool writable = true);
 // The whole records the file holds (a partial last record does not count).
 int RecordFileCount(RecordFile& file, int64_t& count);
 // Reads all the file's bytes (whole records and any partial one).
 int RecordFileReadAll(RecordFile& file, std::string& contents);
+// The size of RecordFileScan's one buffer (rounded down to whole records).
+inline constexpr size_t kRecordBlockBytes = 128 * 1024;
+// Reads the file once from its start, a block of whole records at a time,
+// into one buffer whatever the file's size: `visit` gets the index of the
+// block's first record and the block (a whole number of records, which it
+// may change: they are the buffer's, not the file's) and returns kDosOk to
+// go on, or an error that stops the read and is returned. `tail` gets the
+// bytes of a partial record after the last whole one.
+int RecordFileScan(RecordFile& file,
+                   const std::function<int(int64_t first, std::string& block)>& visit,
+                   std::string& tail);
+// Reads the record at `index`; `found` is false when the file holds no
+// whole record there.
+int RecordFileRead(RecordFile& file, int64_t index, std::string& record, bool& found);
 // Writes one record in place through the journal: once the journal is
 // written the record is the new one, on the disk now or at the next
 // RecordFileRecover. A write in place that fails is tried once more; the
 // first error is returned either way.
 int RecordFileWrite(RecordFile& file, int64_t index, const std::string& record);
-// Appends one record after the last whole one; a failed append leaves the
-// file as it was.
-int RecordFileAppend(RecordFile& file, const std::string& record);
+// Appends one record after the last whole one (its index given in `index`
+// when asked); a failed append leaves the file as it was.
+int RecordFileAppend(RecordFile& file, const std::string& record, int64_t* index = nullptr);
 int RecordFileClose(RecordFile& file);
 
 // What RecordFileRecover found beside the file.

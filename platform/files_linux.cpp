@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/diagnostics.h"
@@ -522,7 +523,7 @@ int WriteInPlace(const FileTarget& target, const std::string& contents) {
 // The file `name` in the directory replaced by a new one with the contents,
 // made beside it and renamed over it; `old` is the file replaced, if any.
 int ReplaceRegularFile(int at, const std::string& name, const struct stat* old,
-                       const std::string& contents) {
+                       const std::function<int(const BlockWriter&)>& produce) {
   UniqueFd dir(openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return PathError(errno);
   RemoveStaleTemporaries(dir.Get(), name);
@@ -534,8 +535,11 @@ int ReplaceRegularFile(int at, const std::string& name, const struct stat* old,
   if (old != nullptr && !KeepOwner(fd, *old)) return DosErrorFromErrno(errno, true);
   const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
   if (fchmod(fd, mode) != 0) return DosErrorFromErrno(errno, true);
-  if (!WriteAll(fd, contents.data(), contents.size()) || fsync(fd) != 0)
-    return DosErrorFromErrno(errno, true);
+  const BlockWriter write = [fd](const char* bytes, size_t size) {
+    return WriteAll(fd, bytes, size) ? static_cast<int>(kDosOk) : DosErrorFromErrno(errno, true);
+  };
+  if (const int error = produce(write); error != kDosOk) return error;
+  if (fsync(fd) != 0) return DosErrorFromErrno(errno, true);
   if (!NameTemporary(temporary, name)) return DosErrorFromErrno(errno, true);
   if (renameat(dir.Get(), temporary.name.c_str(), dir.Get(), name.c_str()) != 0)
     return DosErrorFromErrno(errno, true);
@@ -558,7 +562,30 @@ int ReplaceFile(const std::string& path, const std::string& contents) {
   }
   // A link keeps pointing at the file: the file it leads to is replaced.
   return ReplaceRegularFile(target.dir.Get(), target.name, target.exists ? &target.info : nullptr,
-                            contents);
+                            [&](const BlockWriter& write) {
+                              return write(contents.data(), contents.size());
+                            });
+}
+
+int ReplaceFileStreamed(const std::string& path,
+                        const std::function<int(const BlockWriter& write)>& produce) {
+  const FileOperation operation("write", path);
+  FileTarget target;
+  if (const int error = FindTarget(path, target); error != kDosOk) return error;
+  if (target.exists && !S_ISREG(target.info.st_mode)) {
+    if (S_ISDIR(target.info.st_mode)) return NoteFileError(EISDIR, kDosAccessDenied);
+    // A device or pipe is written as it is, in one piece as ReplaceFile does.
+    std::string contents;
+    if (const int error = produce([&](const char* bytes, size_t size) {
+          contents.append(bytes, size);
+          return static_cast<int>(kDosOk);
+        });
+        error != kDosOk)
+      return error;
+    return WriteInPlace(target, contents);
+  }
+  return ReplaceRegularFile(target.dir.Get(), target.name, target.exists ? &target.info : nullptr,
+                            produce);
 }
 
 namespace {
@@ -578,16 +605,16 @@ int CopyFileTo(const FileTarget& from, int at, const std::string& name) {
   if (fstat(fd.Get(), &opened) != 0) return DosErrorFromErrno(errno, false);
   if (opened.st_dev != from.info.st_dev || opened.st_ino != from.info.st_ino)
     return RefuseLink(from.placePath, "changed while its links were followed");
-  std::string contents;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosErrorFromErrno(errno, false);
-    if (n == 0) break;
-    contents.append(buffer, static_cast<size_t>(n));
-  }
-  return ReplaceRegularFile(at, name, &from.info, contents);
+  return ReplaceRegularFile(at, name, &from.info, [&](const BlockWriter& write) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return DosErrorFromErrno(errno, false);
+      if (n == 0) return static_cast<int>(kDosOk);
+      if (const int error = write(buffer, static_cast<size_t>(n)); error != kDosOk) return error;
+    }
+  });
 }
 
 }  // namespace
@@ -744,7 +771,7 @@ std::string JournalOf(const std::string& path) { return ResolveFileName(path) + 
 
 }  // namespace
 
-int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize) {
+int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize, bool writable) {
   // Found as a replace finds its file, so that a link another user planted
   // is refused here too.
   const FileOperation operation("open", path);
@@ -754,7 +781,8 @@ int RecordFileOpen(RecordFile& file, const std::string& path, size_t recordSize)
   // A pipe or socket behind a /proc link holds no records.
   if (target.unnamed) return NoteFileError(0, kDosAccessDenied);
   const std::string actual = target.placePath;
-  int fd = openat(target.dir.Get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  int fd = openat(target.dir.Get(), target.name.c_str(),
+                  (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, false);
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -787,6 +815,64 @@ int RecordFileReadAll(RecordFile& file, std::string& contents) {
     done += static_cast<size_t>(n);
   }
   contents.resize(done);
+  return kDosOk;
+}
+
+namespace {
+
+// Reads until `size` bytes are in or the file ends; the count read, or -1
+// with errno set.
+ssize_t ReadFullyAt(int fd, char* bytes, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+int RecordFileScan(RecordFile& file,
+                   const std::function<int(int64_t first, std::string& block)>& visit,
+                   std::string& tail) {
+  tail.clear();
+  const size_t blockRecords = std::max<size_t>(1, kRecordBlockBytes / file.recordSize);
+  // Sized once; its bytes are always read over before they are looked at.
+  std::string block(blockRecords * file.recordSize, '\0');
+  const size_t full = block.size();
+  off_t offset = 0;
+  int64_t first = 0;
+  for (;;) {
+    const ssize_t n = ReadFullyAt(file.fd, block.data(), full, offset);
+    if (n < 0) return NoteFileError(errno, kDosReadError);
+    const size_t got = static_cast<size_t>(n);
+    const size_t whole = got - got % file.recordSize;
+    if (got < full) {
+      // The file's end: what follows the last whole record is a torn tail.
+      tail.assign(block, whole, got - whole);
+      block.resize(whole);
+    }
+    if (!block.empty()) {
+      if (const int error = visit(first, block); error != kDosOk) return error;
+    }
+    if (got < full) return kDosOk;
+    offset += static_cast<off_t>(got);
+    first += static_cast<int64_t>(blockRecords);
+  }
+}
+
+int RecordFileRead(RecordFile& file, int64_t index, std::string& record, bool& found) {
+  found = false;
+  record.assign(file.recordSize, '\0');
+  if (index < 0) return kDosOk;
+  const ssize_t n = ReadFullyAt(file.fd, record.data(), record.size(),
+                                static_cast<off_t>(index * static_cast<int64_t>(file.recordSize)));
+  if (n < 0) return NoteFileError(errno, kDosReadError);
+  found = static_cast<size_t>(n) == record.size();
   return kDosOk;
 }
 
@@ -930,15 +1016,18 @@ std::string FileVersionStamp(const std::string& path) {
          std::to_string(info.stx_mtime.tv_nsec);
 }
 
-int RecordFileAppend(RecordFile& file, const std::string& record) {
+int RecordFileAppend(RecordFile& file, const std::string& record, int64_t* index) {
   struct stat info{};
   if (fstat(file.fd, &info) != 0) return NoteFileError(errno, kDosWriteError, true);
   // A partial last record is written over: the new record starts on a
   // record boundary.
   const off_t end = info.st_size - info.st_size % static_cast<off_t>(file.recordSize);
+  if (index != nullptr) *index = static_cast<int64_t>(end / static_cast<off_t>(file.recordSize));
   std::string tail(static_cast<size_t>(info.st_size - end), '\0');
   if (!tail.empty() && pread(file.fd, tail.data(), tail.size(), end) != static_cast<ssize_t>(tail.size()))
     return NoteFileError(errno, kDosReadError);
+  // Synced at the close, whether it went through or was rolled back.
+  file.appended = true;
   if (!WriteAllAt(file.fd, record, end)) {
     const int code = DosErrorFromErrno(errno, true);
     // A disk that filled up mid-way must not leave half a record behind:
@@ -959,7 +1048,9 @@ RecordFile::~RecordFile() {
 
 int RecordFileClose(RecordFile& file) {
   if (file.fd < 0) return kDosOk;
-  int result = fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
+  // Only an append is left to sync: a file only read, or written in place
+  // (synced as it was written), has nothing.
+  int result = !file.appended || fsync(file.fd) == 0 || errno == EINVAL ? kDosOk
                                                       : NoteFileError(errno, kDosWriteError, true);
   if (close(file.fd) != 0 && result == kDosOk) result = NoteFileError(errno, kDosWriteError, true);
   file.fd = -1;

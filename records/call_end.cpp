@@ -21,7 +21,7 @@ void SavePlayerRecord(SignOnStateRecord& signOn, Money cash, int16_t playsLeft) 
   const store::Transaction transaction;
   if (!SameWeekAsSignOn(signOn)) return;
   const std::string key = PlayerKey(signOn.PlayerName);
-  const bool found = store::UpdatePlayers(key, [&](PlayerRecord& record) {
+  const bool found = store::UpdatePlayers(key, signOn.RecordIndexes, [&](PlayerRecord& record) {
     record.Cash = cash;
     record.PlaysLeft = playsLeft;
     record.LastPlayed = signOn.Today;
@@ -35,7 +35,7 @@ void SavePlayerRecord(SignOnStateRecord& signOn, Money cash, int16_t playsLeft) 
   record.LastPlayed = signOn.Today;
   record.Cash = cash;
   record.PlaysLeft = playsLeft;
-  store::AppendPlayer(record);
+  if (const int64_t index = store::AppendPlayer(record); index >= 0) signOn.RecordIndexes = {index};
 }
 
 void RecordTopTen(const SignOnStateRecord& signOn, const std::string& key, Money cash) {

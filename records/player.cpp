@@ -1,7 +1,6 @@
 #include "records/player.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -73,16 +72,7 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes) {
   return record;
 }
 
-Money PlayerCashAt(const char* bytes) {
-  // Read once for every record at sign-on: a plain load where the machine
-  // is little-endian as the file is.
-  if constexpr (std::endian::native == std::endian::little) {
-    Money cash;
-    std::memcpy(&cash, bytes + kCashAt, sizeof cash);
-    return cash;
-  }
-  return static_cast<Money>(LoadLittleEndian(bytes + kCashAt, 8));
-}
+static_assert(kCashAt == kPlayerCashAt);
 
 void StorePlayerCashAt(Money cash, char* bytes) {
   StoreLittleEndian(bytes + kCashAt, 8, static_cast<uint64_t>(cash));

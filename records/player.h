@@ -1,8 +1,10 @@
 // The player file "poker.dat": its 43-byte record and the search by name.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,16 @@ PlayerRecord DecodePlayerRecord(const std::string& bytes);
 void DecodePlayerRecordAt(const char* bytes, PlayerRecord& record);
 void StorePlayerRecordAt(const PlayerRecord& record, char* bytes);
 
-// The cash of the record at `bytes`, read without decoding the rest.
-Money PlayerCashAt(const char* bytes);
+// Where a record's cash is: 8 bytes, little-endian.
+constexpr size_t kPlayerCashAt = 30;
+// The cash of the record at `bytes`, read without decoding the rest (for
+// every record at sign-on, so it is inline).
+inline Money PlayerCashAt(const char* bytes) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes + kPlayerCashAt, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return static_cast<Money>(value);
+}
 // Sets it in place, leaving every other byte as it is.
 void StorePlayerCashAt(Money cash, char* bytes);
 
@@ -47,6 +57,19 @@ std::string PlayerKey(const std::string& userName);
 // Caller" in one, "JOE CALLER" in an upper-casing BBS's). The ASCII letters
 // are folded; every other byte must match.
 bool SameName(std::string_view a, std::string_view b);
+// Whether the record at `bytes` has the name `key` (as SameName compares);
+// inline, for the pass over every record at sign-on.
+inline bool PlayerNameIs(const char* bytes, std::string_view key) {
+  const size_t length = static_cast<unsigned char>(bytes[0]) < kPlayerNameSize
+                            ? static_cast<unsigned char>(bytes[0])
+                            : kPlayerNameSize;
+  if (length != key.size()) return false;
+  // The first letters first, folded as SameName folds them: most names
+  // differ there.
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (length > 0 && fold(bytes[1]) != fold(key[0])) return false;
+  return SameName(std::string_view(bytes + 1, length), key);
+}
 // The first whole record from index `from` on whose name is `key` (as
 // SameName compares), or -1.
 int64_t FindPlayerRecord(const std::string& contents, int64_t from, const std::string& key);

@@ -6,36 +6,35 @@
 #include "records/store.h"
 #include "records/weekly_reset.h"
 
-std::string TakeCallerRecords(const platform::DateTime& now, const GameSettingsRecord& settings,
-                              SignOnStateRecord& signOn, const std::string& userName) {
+store::CallerRecords TakeCallerRecords(const platform::DateTime& now,
+                                       const GameSettingsRecord& settings,
+                                       SignOnStateRecord& signOn, const std::string& userName) {
   const store::Transaction transaction;
   if (signOn.DayOfWeek == 1) MondayResetOn(now, settings);
   MidweekResetCheckOn(now, settings, signOn);
   signOn.Today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
 
   store::CreatePlayerFileIfMissing();
-  std::string contents = store::ReadPlayerFile();
-  signOn.PlayerName = userName;
-  if (contents.size() < kPlayerRecordSize) store::EndWithFileError(platform::kDosReadError);
   const std::string key = PlayerKey(userName);
-  const int64_t found = FindPlayerRecord(contents, 0, key);
-  signOn.IsNewPlayer = found < 0;
+  store::CallerRecords found = store::FindCallerRecords(key);
+  signOn.PlayerName = userName;
+  signOn.IsNewPlayer = found.indexes.empty();
+  signOn.RecordIndexes = found.indexes;
   // The caller goes by the record's spelling in the files from now on.
-  if (!signOn.IsNewPlayer)
-    signOn.PlayerName = DecodePlayerRecord(
-        contents.substr(static_cast<size_t>(found) * kPlayerRecordSize, kPlayerRecordSize)).Name;
+  if (!signOn.IsNewPlayer) signOn.PlayerName = found.records.front().Name;
   if (signOn.IsNewPlayer) {
     PlayerRecord record;
     record.Name = key;
     record.LastPlayed = signOn.Today;
     record.Cash = kWeeklyCash;
     record.PlaysLeft = settings.PlaysPerDay;
-    store::AppendPlayer(record);
+    if (const int64_t index = store::AppendPlayer(record); index >= 0)
+      signOn.RecordIndexes = {index};
   }
   signOn.ResetMarker.clear();
   store::ReadResetMarker(signOn.ResetMarker);
   signOn.ResetStamp = store::ResetMarkerStamp();
-  return contents;
+  return found;
 }
 
 std::string FormatDate(int day, int month, int year, bool zeroPad, bool shortYear,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/diagnostics.h"
@@ -97,11 +98,13 @@ void ReadParsed(const std::string& name, const std::string& initial, Parse parse
     EndWithFileError(platform::kDosInvalidNumber);
 }
 
-// Runs one operation on poker.dat opened in place; the file is closed
-// whatever happens, and the first error ends the program.
-void WithPlayerFile(const std::function<int(platform::RecordFile&)>& operation) {
+// Runs one operation on poker.dat opened in place (for reading only when
+// not `writable`); the file is closed whatever happens, and the first error
+// ends the program.
+void WithPlayerFile(const std::function<int(platform::RecordFile&)>& operation,
+                    bool writable = true) {
   platform::RecordFile file;
-  CheckFile(platform::RecordFileOpen(file, kPlayerFileName, kPlayerRecordSize));
+  CheckFile(platform::RecordFileOpen(file, kPlayerFileName, kPlayerRecordSize, writable));
   if (const int error = operation(file); error != platform::kDosOk) {
     platform::RecordFileClose(file);
     EndWithFileError(error);
@@ -234,17 +237,40 @@ std::string ReadWholeRecords(bool& torn) {
 
 // Cash beyond the range of any game is a damaged record's: it reads as the
 // week's cash, so that no win or loss can run past the range of Money.
+// `index` is the record's in the file.
+void ReplaceDamagedCash(char* bytes, int64_t index, Money cash) {
+  const PlayerRecord record = DecodePlayerRecord(std::string(bytes, kPlayerRecordSize));
+  platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
+                     std::to_string(index) + " (" + record.Name + ") holds cash of " +
+                     std::to_string(cash) + "; it counts as " + std::to_string(kWeeklyCash) + ".");
+  StorePlayerCashAt(kWeeklyCash, bytes);
+}
+
+inline void CheckCashAt(char* bytes, int64_t index) {
+  if (const Money cash = PlayerCashAt(bytes); !MoneyInRange(cash))
+    ReplaceDamagedCash(bytes, index, cash);
+}
+
 void CheckCash(std::string& contents) {
-  for (size_t at = 0; at + kPlayerRecordSize <= contents.size(); at += kPlayerRecordSize) {
-    char* bytes = contents.data() + at;
-    const Money cash = PlayerCashAt(bytes);
-    if (MoneyInRange(cash)) continue;
-    const PlayerRecord record = DecodePlayerRecord(std::string(bytes, kPlayerRecordSize));
-    platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) + " record " +
-                       std::to_string(at / kPlayerRecordSize) + " (" + record.Name +
-                       ") holds cash of " + std::to_string(cash) +
-                       "; it counts as " + std::to_string(kWeeklyCash) + ".");
-    StorePlayerCashAt(kWeeklyCash, bytes);
+  for (size_t at = 0; at + kPlayerRecordSize <= contents.size(); at += kPlayerRecordSize)
+    CheckCashAt(contents.data() + at, static_cast<int64_t>(at / kPlayerRecordSize));
+}
+
+void WarnTornTail() {
+  platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) +
+                     " ends in a partial record; the next record is written in its place.");
+}
+
+// The records of `key` in a block of whole records whose first is record
+// `first` of the file, added to `found` (their bytes in `bytes` when asked).
+void CollectRecords(const std::string& block, int64_t first, const std::string& key,
+                    CallerRecords& found, std::vector<std::string>* bytes = nullptr) {
+  for (int64_t i = FindPlayerRecord(block, 0, key); i >= 0; i = FindPlayerRecord(block, i + 1, key)) {
+    const size_t at = static_cast<size_t>(i) * kPlayerRecordSize;
+    found.indexes.push_back(first + i);
+    found.records.emplace_back();
+    DecodePlayerRecordAt(block.data() + at, found.records.back());
+    if (bytes != nullptr) bytes->emplace_back(block, at, kPlayerRecordSize);
   }
 }
 
@@ -275,40 +301,113 @@ std::string ReadPlayerFile() {
   if (!WritesAllowed() && !Exists(kPlayerFileName)) return SentinelPlayerRecord();
   bool torn = false;
   std::string contents = ReadWholeRecords(torn);
-  if (torn)
-    platform::WarnLine("Talvo Poker: " + std::string(kPlayerFileName) +
-                       " ends in a partial record; the next record is written in its place.");
+  if (torn) WarnTornTail();
   if (contents.empty()) return SentinelPlayerRecord();
   CheckCash(contents);
   return contents;
 }
 
-void AppendPlayer(const PlayerRecord& record) {
+CallerRecords FindCallerRecords(const std::string& key) {
   const Transaction transaction;
-  if (!WritesAllowed()) return;
+  CallerRecords found;
+  const std::string sentinel = SentinelPlayerRecord();
+  // While nothing may be written a missing file is the new one it would be.
+  if (!WritesAllowed() && !Exists(kPlayerFileName)) {
+    CollectRecords(sentinel, 0, key, found);
+    return found;
+  }
+  bool any = false;
+  std::string tail;
   WithPlayerFile([&](platform::RecordFile& file) {
-    return platform::RecordFileAppend(file, EncodePlayerRecord(record));
-  });
+    return platform::RecordFileScan(
+        file,
+        [&](int64_t first, std::string& block) {
+          any = true;
+          // Each record once: its cash checked, then its name. (Held in
+          // locals, which the records' bytes cannot alias.)
+          const std::string_view name = key;
+          char* const records = block.data();
+          const size_t count = block.size() / kPlayerRecordSize;
+          for (size_t k = 0; k < count; ++k) {
+            char* bytes = records + k * kPlayerRecordSize;
+            const int64_t index = first + static_cast<int64_t>(k);
+            CheckCashAt(bytes, index);
+            if (!PlayerNameIs(bytes, name)) continue;
+            found.indexes.push_back(index);
+            found.records.emplace_back();
+            DecodePlayerRecordAt(bytes, found.records.back());
+          }
+          return static_cast<int>(platform::kDosOk);
+        },
+        tail);
+  }, false);
+  if (!tail.empty()) WarnTornTail();
+  if (!any) CollectRecords(sentinel, 0, key, found);
+  return found;
 }
 
-bool UpdatePlayers(const std::string& key, const std::function<void(PlayerRecord&)>& change) {
+int64_t AppendPlayer(const PlayerRecord& record) {
+  const Transaction transaction;
+  if (!WritesAllowed()) return -1;
+  int64_t index = -1;
+  WithPlayerFile([&](platform::RecordFile& file) {
+    return platform::RecordFileAppend(file, EncodePlayerRecord(record), &index);
+  });
+  return index;
+}
+
+namespace {
+
+// The records at `where`, when every one of them still holds `key`.
+bool RecordsStillThere(platform::RecordFile& file, const std::string& key,
+                       const std::vector<int64_t>& where, std::vector<std::string>& bytes,
+                       int& error) {
+  error = platform::kDosOk;
+  if (where.empty()) return false;
+  bytes.clear();
+  for (const int64_t index : where) {
+    std::string record;
+    bool whole = false;
+    error = platform::RecordFileRead(file, index, record, whole);
+    if (error != platform::kDosOk || !whole || FindPlayerRecord(record, 0, key) != 0) return false;
+    bytes.push_back(std::move(record));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UpdatePlayers(const std::string& key, std::vector<int64_t>& where,
+                   const std::function<void(PlayerRecord&)>& change) {
   const Transaction transaction;
   if (!WritesAllowed()) return true;
   bool found = false;
   WithPlayerFile([&](platform::RecordFile& file) {
-    std::string contents;
-    if (const int error = platform::RecordFileReadAll(file, contents); error != platform::kDosOk)
-      return error;
+    std::vector<std::string> bytes;
+    int error = platform::kDosOk;
+    if (!RecordsStillThere(file, key, where, bytes, error)) {
+      if (error != platform::kDosOk) return error;
+      // Looked for again: the records are elsewhere now, or gone.
+      CallerRecords now;
+      bytes.clear();
+      std::string tail;
+      error = platform::RecordFileScan(
+          file,
+          [&](int64_t first, std::string& block) {
+            CollectRecords(block, first, key, now, &bytes);
+            return static_cast<int>(platform::kDosOk);
+          },
+          tail);
+      if (error != platform::kDosOk) return error;
+      where = std::move(now.indexes);
+    }
     PlayerRecord record;
-    std::string bytes;
-    for (int64_t i = FindPlayerRecord(contents, 0, key); i >= 0;
-         i = FindPlayerRecord(contents, i + 1, key)) {
-      bytes.assign(contents, static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
-      DecodePlayerRecordAt(bytes.data(), record);
+    for (size_t k = 0; k < where.size(); ++k) {
+      DecodePlayerRecordAt(bytes[k].data(), record);
       found = true;
       change(record);
-      StorePlayerRecordAt(record, bytes.data());
-      if (const int error = platform::RecordFileWrite(file, i, bytes); error != platform::kDosOk)
+      StorePlayerRecordAt(record, bytes[k].data());
+      if (error = platform::RecordFileWrite(file, where[k], bytes[k]); error != platform::kDosOk)
         return error;
     }
     return static_cast<int>(platform::kDosOk);
@@ -320,8 +419,26 @@ void ResetPlayers(const std::string& lastPlayed, int16_t playsPerDay) {
   const Transaction transaction;
   if (!WritesAllowed()) return;
   if (!Exists(kPlayerFileName)) return;
-  ReplaceWhole(kPlayerFileName,
-               ResetPlayerRecords(ReadWhole(kPlayerFileName), lastPlayed, playsPerDay));
+  // The old file is read a block at a time while the new one is written.
+  CheckFile(platform::ReplaceFileStreamed(kPlayerFileName, [&](const platform::BlockWriter& write) {
+    platform::RecordFile file;
+    if (const int error = platform::RecordFileOpen(file, kPlayerFileName, kPlayerRecordSize, false);
+        error != platform::kDosOk)
+      return error;
+    std::string tail;
+    const int error = platform::RecordFileScan(
+        file,
+        [&](int64_t, std::string& block) {
+          ResetPlayerRecordsAt(block.data(), block.size() / kPlayerRecordSize, lastPlayed,
+                               playsPerDay);
+          return write(block.data(), block.size());
+        },
+        tail);
+    if (error != platform::kDosOk) return error;
+    if (const int written = write(tail.data(), tail.size()); written != platform::kDosOk)
+      return written;
+    return platform::RecordFileClose(file);
+  }));
 }
 
 bool ReadResetMarker(std::string& line) {

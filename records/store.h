@@ -85,14 +85,32 @@ void CreatePlayerFileIfMissing();
 // append takes its place); a record's cash beyond the range of MoneyInRange
 // is damaged and reads as the week's cash.
 std::string ReadPlayerFile();
-// Appends a record after the last whole one.
-void AppendPlayer(const PlayerRecord& record);
+// The records of one name in poker.dat, found in one pass over the file
+// through a buffer of fixed size: each record's cash checked as
+// ReadPlayerFile does (a damaged one said on standard error, and read as
+// the week's cash), a partial last record said. The file's first record
+// (its sentinel) is searched too. A missing or empty file while nothing may
+// be written reads as the sentinel alone.
+struct CallerRecords {
+  std::vector<int64_t> indexes;       // where the name's records are, in order
+  std::vector<PlayerRecord> records;  // what they hold, in the same order
+};
+CallerRecords FindCallerRecords(const std::string& key);
+// Appends a record after the last whole one; its index, or -1 when nothing
+// may be written.
+int64_t AppendPlayer(const PlayerRecord& record);
 // Every record whose name is `key` decoded, changed and written back in
 // place (the bytes past each text keep what they held); false when there
-// is none.
-bool UpdatePlayers(const std::string& key, const std::function<void(PlayerRecord&)>& change);
-// Every whole record reset for a new week in one whole-file replace; without
-// a poker.dat there is nobody to reset.
+// is none. `where` holds the indexes where they were found before (by
+// FindCallerRecords, or an earlier update): when each of them still holds
+// the name, only those are read and written; otherwise (the sysop removed
+// a player, the file was replaced) the file is searched again in one pass,
+// and `where` gets the indexes found.
+bool UpdatePlayers(const std::string& key, std::vector<int64_t>& where,
+                   const std::function<void(PlayerRecord&)>& change);
+// Every whole record reset for a new week in one whole-file replace, made
+// from the old file a block at a time (a partial last record kept as it
+// is); without a poker.dat there is nobody to reset.
 void ResetPlayers(const std::string& lastPlayed, int16_t playsPerDay);
 
 // reset.dat: its first line (at most 8 characters), false when there is no

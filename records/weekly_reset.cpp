@@ -52,10 +52,16 @@ bool MarkerTellsLastReset(const std::string& line, const std::string& today,
 
 std::string ResetPlayerRecords(std::string contents, const std::string& lastPlayed,
                                int16_t playsPerDay) {
+  ResetPlayerRecordsAt(contents.data(), contents.size() / kPlayerRecordSize, lastPlayed,
+                       playsPerDay);
+  return contents;
+}
+
+void ResetPlayerRecordsAt(char* records, size_t count, const std::string& lastPlayed,
+                          int16_t playsPerDay) {
   PlayerRecord record;
-  const size_t whole = contents.size() / kPlayerRecordSize * kPlayerRecordSize;
-  for (size_t at = 0; at < whole; at += kPlayerRecordSize) {
-    char* bytes = contents.data() + at;
+  for (size_t k = 0; k < count; ++k) {
+    char* bytes = records + k * kPlayerRecordSize;
     DecodePlayerRecordAt(bytes, record);
     record.Cash = kWeeklyCash;
     record.MakeupDays = 0;
@@ -63,7 +69,6 @@ std::string ResetPlayerRecords(std::string contents, const std::string& lastPlay
     record.PlaysLeft = playsPerDay;
     StorePlayerRecordAt(record, bytes);
   }
-  return contents;
 }
 
 bool MondayResetDue(const std::string& today, const std::string& resetLine) {

@@ -3,6 +3,7 @@
 // checks sign-on runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ std::string MondayOfWeek(const std::string& today, int dayOfWeek);
 // partial last record is kept as it was.
 std::string ResetPlayerRecords(std::string contents, const std::string& lastPlayed,
                                int16_t playsPerDay);
+// The same on `count` whole records in place.
+void ResetPlayerRecordsAt(char* bytes, size_t count, const std::string& lastPlayed,
+                          int16_t playsPerDay);
 
 // Monday's reset, once that day: every player gets the week's cash and
 // plays, the top ten and the bulletins go, and reset.dat gets today's date,

@@ -1,12 +1,16 @@
-// Sign-on and saving the caller over a large poker.dat: the file is searched
-// from the first record to the last each time, so these follow its size.
+// Sign-on, the end of a call and the weekly reset over a large poker.dat:
+// sign-on reads the file once, a block at a time; the end of a call goes to
+// the record sign-on found (or, when it has moved, looks again); the reset
+// writes the new file while it reads the old.
 //
 //   bench_player_file [--records=N] [benchmark options]
 //
 // The file (1,000,000 records unless --records says otherwise) is generated
 // in a temporary directory, with the caller's record near its end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include "game/game_state.h"
 #include "game/call_end.h"
 #include "game/sign_on.h"
+#include "platform/files.h"
 #include "records/player.h"
 #include "records/settings.h"
 #include "records/store.h"
@@ -49,6 +54,13 @@ void WritePlayerFile(int64_t count) {
   }
   std::ofstream("poker.dat", std::ios::binary) << contents;
   std::ofstream("reset.dat", std::ios::binary) << "03/06/95";
+  // On the disk before anything is timed: the writing back of a new file
+  // would slow the syncs of the first benchmarks.
+  const int fd = open("poker.dat", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
 }
 
 // A returning caller, as sign-on leaves one.
@@ -60,25 +72,42 @@ void SignedOnState() {
   SignOnState.PlayerName = kCaller;
   // reset.dat as sign-on read it: the week has not changed since.
   SignOnState.ResetMarker = "03/06/95";
+  // Where sign-on found the caller.
+  SignOnState.RecordIndexes = {recordCount - 10};
   GameState.Cash = 2500;
 }
 
+// Sign-on's one pass: the caller's records found, every record's cash
+// checked.
 void BM_SignOnScanAndDecode(benchmark::State& state) {
   const std::string key = kCaller;
-  PlayerRecord record;
   for (auto _ : state) {
-    const std::string contents = store::ReadPlayerFile();
-    int found = 0;
-    for (int64_t i = FindPlayerRecord(contents, 0, key); i >= 0;
-         i = FindPlayerRecord(contents, i + 1, key)) {
-      DecodePlayerRecordAt(contents.data() + i * static_cast<int64_t>(kPlayerRecordSize), record);
-      ++found;
-    }
-    benchmark::DoNotOptimize(found);
+    const store::CallerRecords found = store::FindCallerRecords(key);
+    benchmark::DoNotOptimize(found.records.data());
   }
   state.counters["records"] = static_cast<double>(recordCount);
 }
 BENCHMARK(BM_SignOnScanAndDecode)->Unit(benchmark::kMillisecond);
+
+// The same bytes read through the same buffer and nothing done with them:
+// the floor of the pass above.
+void BM_PlayerFileReadOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    platform::RecordFile file;
+    platform::RecordFileOpen(file, "poker.dat", kPlayerRecordSize, false);
+    std::string tail;
+    size_t bytes = 0;
+    platform::RecordFileScan(
+        file,
+        [&](int64_t, std::string& block) {
+          bytes += block.size();
+          return static_cast<int>(platform::kDosOk);
+        },
+        tail);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_PlayerFileReadOnly)->Unit(benchmark::kMillisecond);
 
 // The whole sign-on, welcome screen included, the caller pressing Enter.
 void BM_SignOn(benchmark::State& state) {
@@ -103,6 +132,29 @@ void BM_SavePlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMillisecond);
 
+// The caller's record no longer where sign-on found it (the sysop removed
+// a player meanwhile): the file is searched once more.
+void BM_SavePlayerRecordMoved(benchmark::State& state) {
+  for (auto _ : state) {
+    SignedOnState();
+    SignOnState.RecordIndexes = {1};
+    GameState.RoundsToday = 2;
+    SavePlayer();
+  }
+}
+BENCHMARK(BM_SavePlayerRecordMoved)->Unit(benchmark::kMillisecond);
+
+// Everything the end of a call writes: the record, the top ten, the high
+// score (the bulletins are not set up here).
+void BM_CallEnd(benchmark::State& state) {
+  for (auto _ : state) {
+    SignedOnState();
+    GameState.RoundsToday = 2;
+    benchmark::DoNotOptimize(SaveTheCall(1));
+  }
+}
+BENCHMARK(BM_CallEnd)->Unit(benchmark::kMillisecond);
+
 // Every record rewritten in memory; the whole-file replace of a reset is
 // the same bytes written and synced once.
 void BM_WeeklyResetOfAllRecords(benchmark::State& state) {
@@ -113,6 +165,13 @@ void BM_WeeklyResetOfAllRecords(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WeeklyResetOfAllRecords)->Unit(benchmark::kMillisecond);
+
+// The reset of the file itself: read, reset and written to the new file a
+// block at a time, synced and renamed over the old.
+void BM_WeeklyResetOfTheFile(benchmark::State& state) {
+  for (auto _ : state) store::ResetPlayers("03-08-95", 3);
+}
+BENCHMARK(BM_WeeklyResetOfTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

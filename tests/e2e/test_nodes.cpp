@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -185,6 +186,18 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
   Install install;
   UseNodeSettings(install);
   const std::string waits = install.dir.File("lock-waits.txt");
+  // Other players' records first, as many as asked (none unless the long
+  // run sets TALVO_STRESS_RECORDS), so that the callers' are at the end of
+  // a big file.
+  const int fillers = Setting("TALVO_STRESS_RECORDS", 0);
+  const std::string kFiller = "Filler ";
+  if (fillers > 0) {
+    std::string file = kSentinel;
+    file.reserve(static_cast<size_t>(fillers + 1) * 43);
+    for (int i = 1; i <= fillers; ++i)
+      file += RecordBytes({kFiller + std::to_string(i), "01/06/26", 1000, 3, 0});
+    install.Write("poker.dat", file);
+  }
 
   // One call alone first, to compare the end of a call with.
   NodeCall alone("Lone Caller");
@@ -221,6 +234,7 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
   // Every player once, with the cash their last call ended with.
   std::map<std::string, int> seen;
   for (const Record43& r : PlayerRecords(install.Read("poker.dat"))) {
+    if (fillers > 0 && r.name.rfind(kFiller, 0) == 0) continue;
     EXPECT_EQ(++seen[r.name], 1) << "a second record of " << r.name;
     ASSERT_TRUE(lastCash.count(r.name)) << r.name;
     EXPECT_EQ(r.cash, lastCash[r.name]) << r.name;
@@ -252,12 +266,20 @@ TEST(Nodes, CallsEndingTogetherLoseNoUpdate) {
 
   std::sort(together.begin(), together.end());
   double longestWaitMs = 0;
+  // A wait that sleeps through gives up the processor once.
+  long mostWakeUps = 0;
   std::ifstream waitFile(waits);
-  for (double us; waitFile >> us;) longestWaitMs = std::max(longestWaitMs, us / 1000.0);
-  std::cout << "[ figures  ] " << calls << " calls on " << nodes << " nodes; the end of a call "
-            << "alone " << alone.closingMs << " ms, " << nodes << " ending together: median "
+  for (double us = 0, switches = 0; waitFile >> us >> switches;) {
+    longestWaitMs = std::max(longestWaitMs, us / 1000.0);
+    mostWakeUps = std::max(mostWakeUps, static_cast<long>(switches) - 1);
+  }
+  std::cout << "[ figures  ] " << calls << " calls on " << nodes << " nodes";
+  if (fillers > 0) std::cout << " (" << fillers + 1 + static_cast<int>(lastCash.size()) << " records)";
+  std::cout << "; the end of a call alone " << alone.closingMs << " ms, " << nodes
+            << " ending together: shortest " << together.front() << " ms, median "
             << together[together.size() / 2] << " ms, longest " << together.back()
-            << " ms; longest wait for the lock " << longestWaitMs << " ms\n";
+            << " ms; longest wait for the lock " << longestWaitMs
+            << " ms; most wake-ups while waiting " << mostWakeUps << "\n";
 }
 
 // One new name signing on at two nodes at once gets one record.
@@ -333,6 +355,51 @@ TEST(Nodes, ANodeThatCannotGetTheLockWritesNothing) {
   close(held);
   call.HangUp();
   EXPECT_EQ(call.Exit(), 0);
+}
+
+// The system call a process is blocked in (its number in
+// /proc/PID/syscall), or -1.
+long BlockedIn(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return in >> number ? number : -1;
+}
+
+// How often the process has given up the processor of its own accord.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return -1;
+}
+
+// A node waiting for another to give the lock back sleeps in the kernel
+// until it does: not one wake-up while it waits, and it goes on at once
+// when the lock is free.
+TEST(Nodes, ANodeWaitingForTheLockSleepsUntilItIsFree) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
+  const pid_t door = call.Door().Pid();
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  while (BlockedIn(door) != SYS_flock && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(BlockedIn(door), SYS_flock) << "the door never waited for the lock";
+  const long before = VoluntarySwitches(door);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const long after = VoluntarySwitches(door);
+  EXPECT_EQ(BlockedIn(door), SYS_flock);
+  EXPECT_EQ(after - before, 0) << "wake-ups while waiting for the lock";
+  close(held);
+  ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+  EXPECT_TRUE(install.Has("poker.dat"));
+  call.HangUp();
+  EXPECT_EQ(call.Exit(), 0);
+  EXPECT_EQ(call.Errors(), "");
 }
 
 // A call that signed on in the old week and ends after another node has

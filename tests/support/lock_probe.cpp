@@ -5,14 +5,17 @@
 //                                as it first holds an exclusive lock, so
 //                                that a test can kill it there;
 //   TALVO_PROBE_LOCK_WAITS=FILE  each wait for a lock that another process
-//                                held is appended to FILE, in microseconds,
-//                                one line each.
+//                                held is appended to FILE, one line each:
+//                                its microseconds and the times the waiting
+//                                thread gave up the processor meanwhile
+//                                (1 for a wait that slept through).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,18 +30,26 @@ int64_t NowMicroseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-void ReportWait(int64_t microseconds) {
+// The voluntary context switches of the calling thread so far.
+long Switches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+void ReportWait(int64_t microseconds, long switches) {
   const char* path = getenv("TALVO_PROBE_LOCK_WAITS");
   if (path == nullptr) return;
   const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string line = std::to_string(microseconds) + "\n";
+  const std::string line = std::to_string(microseconds) + " " + std::to_string(switches) + "\n";
   const ssize_t written = write(fd, line.data(), line.size());
   static_cast<void>(written);
   close(fd);
 }
 
 int64_t waitingSince = 0;
+long switchesBefore = 0;
 bool stopped = false;
 
 }  // namespace
@@ -50,9 +61,12 @@ extern "C" int flock(int fd, int operation) {
   const int error = errno;
   if ((operation & LOCK_EX) != 0) {
     if (result != 0 && error == EWOULDBLOCK) {
-      if (waitingSince == 0) waitingSince = NowMicroseconds();
+      if (waitingSince == 0) {
+        waitingSince = NowMicroseconds();
+        switchesBefore = Switches();
+      }
     } else if (result == 0) {
-      if (waitingSince != 0) ReportWait(NowMicroseconds() - waitingSince);
+      if (waitingSince != 0) ReportWait(NowMicroseconds() - waitingSince, Switches() - switchesBefore);
       waitingSince = 0;
       if (!stopped && getenv("TALVO_PROBE_STOP_AT_LOCK") != nullptr) {
         stopped = true;

@@ -127,4 +127,76 @@ TEST_F(RecordFileJournal, AWholeJournalIsReplayedAndAnyPartOfOneDiscarded) {
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord());
 }
 
+class RecordFileScan : public DataDirTest {};
+
+// The records of the scan's blocks, put together, are the file's whole
+// records, each block starting at its first record's index; a partial last
+// record is the tail, at every size around a block's end.
+TEST_F(RecordFileScan, TheBlocksAreTheWholeRecordsInOrderAndThePartialOneIsTheTail) {
+  const size_t perBlock = platform::kRecordBlockBytes / kPlayerRecordSize;
+  std::string all;
+  for (size_t i = 0; i < 2 * perBlock + 2; ++i)
+    all += EncodePlayerRecord({"P" + std::to_string(i), "03/06/95", static_cast<Money>(i), 1, 0, 0});
+  const size_t records[] = {0, 1, perBlock - 1, perBlock, perBlock + 1, 2 * perBlock + 2};
+  for (const size_t count : records) {
+    for (const size_t torn : {size_t{0}, size_t{1}, kPlayerRecordSize - 1}) {
+      const std::string file = all.substr(0, count * kPlayerRecordSize) + std::string(torn, '\x7f');
+      Write("poker.dat", file);
+      platform::RecordFile opened;
+      ASSERT_EQ(platform::RecordFileOpen(opened, "poker.dat", kPlayerRecordSize, false),
+                platform::kDosOk);
+      std::string seen, tail;
+      ASSERT_EQ(platform::RecordFileScan(
+                    opened,
+                    [&](int64_t first, std::string& block) {
+                      EXPECT_EQ(static_cast<size_t>(first) * kPlayerRecordSize, seen.size());
+                      EXPECT_EQ(block.size() % kPlayerRecordSize, 0u);
+                      EXPECT_FALSE(block.empty());
+                      seen += block;
+                      return static_cast<int>(platform::kDosOk);
+                    },
+                    tail),
+                platform::kDosOk);
+      EXPECT_EQ(seen, file.substr(0, count * kPlayerRecordSize)) << count << " + " << torn;
+      EXPECT_EQ(tail, std::string(torn, '\x7f')) << count << " + " << torn;
+    }
+  }
+}
+
+// A visit's error stops the scan and is its result; a record read by index
+// is found only when the file holds it whole.
+TEST_F(RecordFileScan, AnErrorStopsTheScanAndARecordIsReadOnlyWhole) {
+  const size_t perBlock = platform::kRecordBlockBytes / kPlayerRecordSize;
+  std::string file;
+  for (size_t i = 0; i < 3 * perBlock; ++i)
+    file += EncodePlayerRecord({"P" + std::to_string(i), "03/06/95", 0, 1, 0, 0});
+  file += "torn";
+  Write("poker.dat", file);
+  platform::RecordFile opened;
+  ASSERT_EQ(platform::RecordFileOpen(opened, "poker.dat", kPlayerRecordSize), platform::kDosOk);
+  int visits = 0;
+  std::string tail;
+  EXPECT_EQ(platform::RecordFileScan(
+                opened,
+                [&](int64_t, std::string&) {
+                  ++visits;
+                  return static_cast<int>(platform::kDosWriteError);
+                },
+                tail),
+            platform::kDosWriteError);
+  EXPECT_EQ(visits, 1);
+
+  const int64_t last = static_cast<int64_t>(3 * perBlock) - 1;
+  const std::pair<int64_t, bool> cases[] = {{0, true}, {last, true}, {last + 1, false}, {-1, false}};
+  for (const auto& [index, whole] : cases) {
+    std::string record;
+    bool found = !whole;
+    ASSERT_EQ(platform::RecordFileRead(opened, index, record, found), platform::kDosOk);
+    EXPECT_EQ(found, whole) << index;
+    if (whole) {
+      EXPECT_EQ(record, file.substr(static_cast<size_t>(index) * kPlayerRecordSize, kPlayerRecordSize));
+    }
+  }
+}
+
 }  // namespace

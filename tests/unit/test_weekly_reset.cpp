@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "door/keyboard.h"
+#include "platform/files.h"
 #include "game/game_state.h"
 #include "records/player.h"
 #include "records/settings.h"
@@ -145,6 +146,29 @@ TEST_F(WeeklyReset, WednesdayAfterAMondayNobodyCalled) {
   EXPECT_EQ(Read("reset.dat"), "03-06-95");
   EXPECT_EQ(Read("poker.dat"), ResetPlayers("03-08-95"));
   EXPECT_TRUE(ScoresAndBulletinsThere());
+}
+
+// A file of several of the blocks the reset reads and writes it in: every
+// whole record reset, the partial last one kept as it was, and the new file
+// put in place of the old (a link to it stays a link).
+TEST_F(WeeklyReset, AFileOfManyBlocksIsResetWholeWithItsTornTailKept) {
+  const size_t records = 2 * platform::kRecordBlockBytes / kPlayerRecordSize + 7;
+  std::string file = SentinelPlayerRecord();
+  for (size_t i = 1; i < records; ++i)
+    file += Rec("Player " + std::to_string(i), "03/01/95", static_cast<Money>(i * 10), 0, 1);
+  file += "torn tail";
+  Write("players.real", file);
+  fs::remove("poker.dat");
+  fs::create_symlink("players.real", "poker.dat");
+  Write("reset.dat", "02-27-95");
+  Midweek(8);
+  EXPECT_TRUE(SignOnState.WeeklyResetDone);
+  EXPECT_TRUE(fs::is_symlink("poker.dat"));
+  const std::string after = Read("players.real");
+  EXPECT_EQ(after, ResetPlayerRecords(file, "03-08-95", GameSettings.PlaysPerDay));
+  EXPECT_EQ(after.substr(after.size() - 9), "torn tail");
+  EXPECT_EQ(DecodePlayerRecord(after.substr(kPlayerRecordSize * (records - 1), kPlayerRecordSize)).Cash,
+            kWeeklyCash);
 }
 
 TEST_F(WeeklyReset, ThursdayAfterAMondayResetDoesNothing) {
