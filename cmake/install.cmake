@@ -84,6 +84,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The league signs its packets with libsodium (dpkg-shlibdeps finds it too;
+# named here so that the package says so whatever that tool finds), and
+# travels on a mailer that the sysop runs, binkd most often.
+if(talvo_league_built)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsodium23 (>= 1.0.18)")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "binkd")
+endif()
 # The programs go in without their debugging symbols, as Debian ships them.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")
