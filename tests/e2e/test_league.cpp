@@ -1,0 +1,285 @@
+// The league across boards: pokerutil --league-key, league.cfg's errors,
+// --league-export into a BSO outbound (flow files, busy flags, zones and
+// points) and fileboxes, and --league-import's checks: every bad packet is
+// moved to league/bad/ with its reason and nothing else changes.
+#if TALVO_LEAGUE_BUILT
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/league_boards.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+const std::string kWednesday = "2026-01-07 12:00:00";
+
+TEST(LeagueKey, MakesAKeyOnlyItsOwnerReadsAndNeverReplacesIt) {
+  Install install;
+  const std::vector<std::string> before = install.Files();
+  const Outcome made = RunProgram(POKERUTIL_PATH, {"--league-key"}, install.dir.Path());
+  ASSERT_EQ(made.code, 0) << made.err;
+  ASSERT_EQ(made.out.size(), 65u) << made.out;
+  EXPECT_EQ(made.out.find_first_not_of("0123456789abcdef"), 64u);
+  struct stat info{};
+  ASSERT_EQ(stat(install.dir.File("league.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Only the key file is new: no temporary file is left beside it.
+  std::vector<std::string> after = install.Files();
+  after.erase(std::find(after.begin(), after.end(), "league.key"));
+  EXPECT_EQ(after, before);
+
+  const std::string key = install.Read("league.key");
+  const Outcome again = RunProgram(POKERUTIL_PATH, {"--league-key"}, install.dir.Path());
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.out, made.out);
+  EXPECT_NE(again.err.find("is there already"), std::string::npos) << again.err;
+  EXPECT_EQ(install.Read("league.key"), key);
+
+  // The matching secret key signs what the public key checks.
+  league::SecretKey secret;
+  std::string error;
+  ASSERT_TRUE(league::ReadSecretKey(install.dir.File("league.key"), secret, error)) << error;
+  const league::PublicKey publicKey = league::PublicKeyOf(secret);
+  EXPECT_EQ(league::Hex(publicKey.data(), publicKey.size()) + "\n", made.out);
+
+  // A key file others may read is refused when a packet is to be signed.
+  LeagueBoard self("ant", "Ant BBS", 100);
+  LeagueDoor door(self, {self});
+  chmod(door.File("league.key").c_str(), 0644);
+  const Outcome exported = door.Util({"--league-export"}, kWednesday);
+  EXPECT_EQ(exported.code, 1);
+  EXPECT_NE(exported.err.find("may be read by others"), std::string::npos) << exported.err;
+}
+
+TEST(LeagueConfig, AnErrorNamesTheLineAndWhatIsWrong) {
+  LeagueBoard self("ant", "Ant BBS", 100);
+  const std::string member = self.MemberLine();
+  const std::string head = "league tl\nboard ant\naddress 21:1/100\noutbound bso out\ninbound in\n";
+  struct Case {
+    std::string text, says;
+  } cases[] = {
+      {head + "colour blue\n" + member, "league.cfg line 6: unknown keyword 'colour'"},
+      {head + "member ant 21:1/100 abcd Ant BBS\n", "line 6: a public key is 64 hex digits"},
+      {"league tl\nboard ant\naddress 21:1\n", "line 3: '21:1' is no FTN address"},
+      {"league no/slash\n", "line 1: the league's name must be"},
+      {head + "flavour fast\n" + member, "line 6: the flavour is normal, hold, crash or direct"},
+      {head + member + member, "line 7: the board 'ant' is listed twice"},
+      {head + "member bee 21:1/200 " + std::string(64, 'a') + " Bee <b>\n" + member,
+       "line 6: a board's name is printable text"},
+      {head, "league.cfg: this board 'ant' is not among the members"},
+      {"board ant\n", "league.cfg: no 'league' line"},
+  };
+  for (const Case& c : cases) {
+    Install install;
+    install.Write("league.cfg", c.text);
+    const Outcome run = RunProgram(POKERUTIL_PATH, {"--league-import"}, install.dir.Path());
+    EXPECT_EQ(run.code, 1) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(install.Has("league")) << c.says;
+  }
+  Install install;
+  const Outcome none = RunProgram(POKERUTIL_PATH, {"--league-export"}, install.dir.Path());
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.err.find("there is no league.cfg here"), std::string::npos) << none.err;
+}
+
+// The flow file's lines.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
+  LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200);
+  LeagueBoard far("far", "Far BBS", 300), point("pnt", "Point BBS", 200);
+  far.address.zone = 22;
+  point.address.point = 7;
+  LeagueDoor door(ant, {ant, bee, far, point});
+  door.install.Write("TopTen.dat", "Ann Caller\r\n" + e2e::ScoreText(2500) + "\r\nBob <b>\r\n" +
+                                       e2e::ScoreText(1200) + "\r\n");
+  door.install.Write("reset.dat", "01-05-26\r\n");
+  // The mailer's own line for bee stays.
+  WriteFile(door.outbound + "/000100c8.flo", "^/var/spool/ftn/mail.zip\n");
+
+  const Outcome run = door.Util({"--league-export"}, kWednesday);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string spool = fs::canonical(door.File("league/out")).string();
+  const std::map<std::string, std::string> flows = {
+      {"bee", door.outbound + "/000100c8.flo"},
+      {"far", door.outbound + ".016/0001012c.flo"},
+      {"pnt", door.outbound + "/000100c8.pnt/00000007.flo"},
+  };
+  for (const auto& [id, flow] : flows) {
+    const std::vector<std::string> lines = Lines(ReadFile(flow));
+    ASSERT_FALSE(lines.empty()) << flow;
+    const std::string path = spool + "/" + id + "/ant-0000000001.tpl";
+    EXPECT_EQ(lines.back(), "^" + path) << flow;
+    const std::string bytes = ReadFile(path);
+    league::Packet packet;
+    std::string reason;
+    ASSERT_TRUE(league::DecodePacket(bytes, packet, reason)) << reason;
+    EXPECT_TRUE(league::SignedBy(bytes, ant.publicKey));
+    EXPECT_EQ(packet.to, id);
+    EXPECT_EQ(league::IsoDate(packet.week), "2026-01-05");
+    EXPECT_EQ(league::IsoDate(packet.day), "2026-01-07");
+    ASSERT_EQ(packet.top.size(), 2u);
+    EXPECT_EQ(packet.top[0].name, "Ann Caller");
+    EXPECT_EQ(packet.top[0].amount, 2500);
+    EXPECT_EQ(packet.top[1].name, "Bob (b)");  // markup characters never travel
+  }
+  EXPECT_EQ(Lines(ReadFile(flows.at("bee"))).front(), "^/var/spool/ftn/mail.zip");
+  EXPECT_FALSE(fs::exists(door.outbound + "/000100c8.bsy"));
+
+  // The next export takes the waiting packet back: one line of ours, the
+  // newest. A node the mailer is busy with gets nothing this time.
+  WriteFile(door.outbound + ".016/0001012c.bsy", "1234\n");
+  const Outcome next = door.Util({"--league-export"}, kWednesday);
+  EXPECT_EQ(next.code, 1);
+  EXPECT_NE(next.err.find("the packet for far (22:1/300) was not handed over: the mailer is busy"),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(Lines(ReadFile(flows.at("bee"))),
+            (std::vector<std::string>{"^/var/spool/ftn/mail.zip",
+                                      "^" + spool + "/bee/ant-0000000002.tpl"}));
+  EXPECT_EQ(Names(spool + "/bee"), std::vector<std::string>{"ant-0000000002.tpl"});
+  EXPECT_EQ(Lines(ReadFile(flows.at("far"))),
+            std::vector<std::string>{"^" + spool + "/far/ant-0000000001.tpl"});
+  EXPECT_EQ(ReadFile(door.outbound + ".016/0001012c.bsy"), "1234\n");
+}
+
+TEST(LeagueExport, AFileboxGetsTheNewestPacketOnly) {
+  LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200);
+  Install scratch;
+  const std::string boxes = scratch.dir.File("boxes");
+  LeagueDoor door(ant, {ant, bee}, "tl", "flavour hold\n");
+  std::string config = door.install.Read("league.cfg");
+  config.replace(config.find("outbound bso " + door.outbound), 13 + door.outbound.size(),
+                 "outbound filebox " + boxes);
+  door.install.Write("league.cfg", config);
+  for (int run = 0; run < 2; ++run) ASSERT_EQ(door.Util({"--league-export"}, kWednesday).code, 0);
+  EXPECT_EQ(Names(boxes), std::vector<std::string>{"21.1.200.0"});
+  EXPECT_EQ(Names(boxes + "/21.1.200.0"), std::vector<std::string>{"ant-0000000002.tpl"});
+  EXPECT_TRUE(Names(door.outbound).empty());
+}
+
+// A table of packets that must be refused, each in the inbound beside mail
+// that is no league's, imported at once.
+TEST(LeagueImport, EveryBadPacketGoesToBadWithItsReasonAndNothingElseChanges) {
+  LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200), cat("cat", "Cat BBS", 300);
+  LeagueBoard outsider("dog", "Dog BBS", 400);
+  LeagueDoor door(bee, {ant, bee, cat});
+  const std::string& inbound = door.inbound;
+
+  // A good packet first: ant's sequence 5.
+  const std::string first = league::EncodePacket(WeekPacket("ant", "bee", 5), ant.secretKey);
+  WriteFile(inbound + "/ant-0000000005.tpl", first);
+  Outcome run = door.Util({"--league-import"}, kWednesday);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Names(door.File("league/done")), std::vector<std::string>{"ant-0000000005.tpl"});
+
+  auto signedBy = [](const league::Packet& packet, const LeagueBoard& board) {
+    return league::EncodePacket(packet, board.secretKey);
+  };
+  league::Packet otherLeague = WeekPacket("ant", "bee", 6);
+  otherLeague.league = "other";
+  league::Packet future = WeekPacket("ant", "bee", 6);
+  future.week += 14;
+  future.day += 14;
+  std::string flipped = signedBy(WeekPacket("ant", "bee", 6), ant);
+  flipped[10] = static_cast<char>(flipped[10] ^ 1);
+  const std::string whole = signedBy(WeekPacket("ant", "bee", 6), ant);
+  league::Packet climbing = WeekPacket("ant", "bee", 6);
+  climbing.from = "../../ant";
+
+  struct Case {
+    std::string name, bytes, reason;
+  };
+  const std::vector<Case> cases = {
+      {"a1.tpl", signedBy(otherLeague, ant), "from another league 'other'"},
+      {"a2.tpl", signedBy(WeekPacket("dog", "bee", 1), outsider), "'dog', which is not a member"},
+      {"a3.tpl", flipped, "a bad signature"},
+      {"a4.tpl", signedBy(WeekPacket("cat", "bee", 1), ant), "a bad signature: not made with the key of the board 'cat'"},
+      {"a5.tpl", whole.substr(0, whole.size() / 2), "truncated or malformed"},
+      {"a6.tpl", first, "sequence 5 is not newer than 5"},
+      {"a7.tpl", signedBy(future, ant), "its week 2026-01-19 is in the future"},
+      {"a8.tpl", whole + std::string(9000, ' '), "larger than 8192 bytes"},
+      {"a9.tpl", signedBy(WeekPacket("ant", "bee", 6, "Ann\x1b[2J\x07"), ant), "a bad field: a name"},
+      {"b1.tpl", signedBy(WeekPacket("ant", "bee", 6, "<script>x</script>"), ant), "a bad field: a name"},
+      {"b2.tpl", signedBy(climbing, ant), "a bad field: from"},
+      {"..\\..\\b3.tpl", signedBy(WeekPacket("ant", "bee", 6), ant), "not a plain packet name"},
+      {"b4.tpl", signedBy(WeekPacket("ant", "cat", 6), ant), "addressed to the board 'cat'"},
+  };
+  for (const Case& c : cases) WriteFile(inbound + "/" + c.name, c.bytes);
+  // A link to a good packet elsewhere: the link is refused, its file stays.
+  Install elsewhere;
+  const std::string target = elsewhere.dir.File("good.tpl");
+  WriteFile(target, signedBy(WeekPacket("ant", "bee", 7), ant));
+  fs::create_symlink(target, inbound + "/link.tpl");
+  // What is no league's: left as it is.
+  WriteFile(inbound + "/00010064.pkt", "echomail");
+  fs::create_directories(inbound + "/partial.tpl");
+  const std::string boardsBefore = ReadFile(door.File("league/boards/ant/seq"));
+  const std::vector<std::string> doorBefore = door.install.Files();
+  // The inbound is ftn/inbound/secure in the door directory: nothing may
+  // land above it either.
+  const std::vector<std::string> aboveBefore = Names(door.File("ftn/inbound"));
+
+  run = door.Util({"--league-import"}, kWednesday);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Names(inbound), (std::vector<std::string>{"00010064.pkt", "partial.tpl"}));
+  EXPECT_EQ(ReadFile(inbound + "/00010064.pkt"), "echomail");
+  EXPECT_EQ(ReadFile(door.File("league/boards/ant/seq")), boardsBefore);
+  EXPECT_EQ(Names(door.File("league/boards/ant")), (std::vector<std::string>{"2026-01-05.tpl", "seq"}));
+  EXPECT_TRUE(Names(door.File("league/boards/cat")).empty());
+  EXPECT_EQ(Names(door.File("league/done")), std::vector<std::string>{"ant-0000000005.tpl"});
+  EXPECT_EQ(door.install.Files(), doorBefore);
+  EXPECT_EQ(Names(door.File("ftn/inbound")), aboveBefore);
+  EXPECT_EQ(Names(door.File("ftn")), std::vector<std::string>({"inbound", "outbound"}));
+  EXPECT_TRUE(fs::exists(target));
+
+  const std::string log = ReadFile(door.File("league/league.log"));
+  const std::string bad = door.File("league/bad");
+  for (const Case& c : cases) {
+    std::string safe = c.name;
+    for (char& ch : safe)
+      if (ch == '\\') ch = '_';
+    if (safe[0] == '.') safe = "_" + safe;
+    EXPECT_EQ(ReadFile(bad + "/" + safe), c.bytes) << c.name;
+    std::string shown = c.name;  // as the log shows it: printable ASCII
+    const std::string line = "refused: " + shown + ": ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(c.reason), std::string::npos)
+        << log.substr(at, log.find('\n', at) - at);
+  }
+  EXPECT_TRUE(fs::is_symlink(bad + "/link.tpl"));
+  EXPECT_NE(log.find("refused: link.tpl: a symbolic link"), std::string::npos) << log;
+  EXPECT_EQ(Names(bad).size(), cases.size() + 1);
+
+  // cat's own packet is taken, and the standings name its board.
+  WriteFile(inbound + "/cat-0000000001.tpl",
+            signedBy(WeekPacket("cat", "bee", 1, "Cid Caller", 3000), cat));
+  run = door.Util({"--league-import"}, kWednesday);
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string standings = ReadFile(door.File("league/standings.json"));
+  EXPECT_NE(standings.find("\"board\": \"Cat BBS\""), std::string::npos) << standings;
+  EXPECT_NE(standings.find("\"name\": \"Cid Caller\""), std::string::npos) << standings;
+}
+
+}  // namespace
+#endif
