@@ -8,11 +8,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/e2e/league_boards.h"
+#include "tests/e2e/probe.h"
 
 namespace {
 
@@ -105,6 +111,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
+  SKIP_WITHOUT_FAKETIME();
   LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200);
   LeagueBoard far("far", "Far BBS", 300), point("pnt", "Point BBS", 200);
   far.address.zone = 22;
@@ -163,6 +170,7 @@ TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
 }
 
 TEST(LeagueExport, AFileboxGetsTheNewestPacketOnly) {
+  SKIP_WITHOUT_FAKETIME();
   LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200);
   Install scratch;
   const std::string boxes = scratch.dir.File("boxes");
@@ -180,6 +188,7 @@ TEST(LeagueExport, AFileboxGetsTheNewestPacketOnly) {
 // A table of packets that must be refused, each in the inbound beside mail
 // that is no league's, imported at once.
 TEST(LeagueImport, EveryBadPacketGoesToBadWithItsReasonAndNothingElseChanges) {
+  SKIP_WITHOUT_FAKETIME();
   LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200), cat("cat", "Cat BBS", 300);
   LeagueBoard outsider("dog", "Dog BBS", 400);
   LeagueDoor door(bee, {ant, bee, cat});
@@ -279,6 +288,101 @@ TEST(LeagueImport, EveryBadPacketGoesToBadWithItsReasonAndNothingElseChanges) {
   const std::string standings = ReadFile(door.File("league/standings.json"));
   EXPECT_NE(standings.find("\"board\": \"Cat BBS\""), std::string::npos) << standings;
   EXPECT_NE(standings.find("\"name\": \"Cid Caller\""), std::string::npos) << standings;
+}
+
+// Monday: last week's top ten is there until the first call's reset, and
+// eight nodes end calls while exports run one after the other. Every packet
+// is one week whole: last week's list under last week, or this week's
+// players only under this week, never a mixture.
+TEST(LeagueExport, WhileEightNodesEndCallsEachPacketIsOneWholeWeek) {
+  SKIP_WITHOUT_FAKETIME();
+  LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200);
+  LeagueDoor door(ant, {ant, bee});
+  std::string oldList;
+  for (int k = 1; k <= 10; ++k)
+    oldList += "Old Player " + std::to_string(k) + "\r\n" + e2e::ScoreText(5000 - k) + "\r\n";
+  door.install.Write("TopTen.dat", oldList);
+  door.install.Write("reset.dat", "01-05-26\r\n");
+  const std::string monday = "2026-01-12 09:00:00";
+  constexpr int kNodes = 8;
+
+  std::atomic<bool> playing{true};
+  std::vector<std::string> packets;
+  std::thread exporter([&] {
+    const std::string spool = door.File("league/out/bee");
+    while (playing || packets.size() < 2) {
+      const Outcome run = door.Util({"--league-export"}, monday);
+      if (run.code != 0) {
+        packets.push_back("export failed: " + run.err);
+        continue;
+      }
+      for (const std::string& name : Names(spool)) packets.push_back(ReadFile(spool + "/" + name));
+      if (!playing && packets.size() >= 2) break;
+    }
+  });
+  std::vector<std::string> failures(kNodes);
+  std::vector<std::thread> nodes;
+  for (int node = 1; node <= kNodes; ++node)
+    nodes.emplace_back([&, node] {
+      const std::string name = "New Player " + std::to_string(node);
+      Call call(door.install, monday, {door.install.Node(node, name)});
+      for (auto [what, shown, keys] :
+           std::initializer_list<std::tuple<const char*, bool (*)(const Screen&), const char*>>{
+               {"welcome", WelcomeShown, "\r"},
+               {"yesterday", YesterdayShown, "\r"},
+               {"wager", WagerPromptShown, "Q"},
+               {"round box", RoundBoxShown, "N"},
+               {"high score", HighScoreShown, "N"}}) {
+        const testing::AssertionResult ok = call.WaitFor(what, shown);
+        if (!ok) {
+          failures[node - 1] = ok.message();
+          return;
+        }
+        call.Keys(keys);
+      }
+      if (!call.Door().WaitForLineOutput("View League Standings? Y/N ")) {
+        failures[node - 1] = "no league question: " + call.Errors();
+        return;
+      }
+      call.Keys("N");
+      if (call.Exit() != 0) failures[node - 1] = "exit code: " + call.Errors();
+    });
+  for (std::thread& t : nodes) t.join();
+  playing = false;
+  exporter.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+
+  std::map<std::string, int> weeks;
+  for (const std::string& bytes : packets) {
+    league::Packet packet;
+    std::string reason;
+    ASSERT_TRUE(league::DecodePacket(bytes, packet, reason)) << reason << bytes;
+    const std::string week = league::IsoDate(packet.week);
+    ++weeks[week];
+    if (week == "2026-01-05") {
+      ASSERT_EQ(packet.top.size(), 10u);
+      for (size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(packet.top[k].name, "Old Player " + std::to_string(k + 1));
+      EXPECT_EQ(league::IsoDate(packet.day), "2026-01-11");
+    } else {
+      EXPECT_EQ(week, "2026-01-12");
+      EXPECT_LE(packet.top.size(), static_cast<size_t>(kNodes));
+      for (const league::ScoreEntry& entry : packet.top)
+        EXPECT_EQ(entry.name.rfind("New Player ", 0), 0u) << entry.name;
+    }
+  }
+  // After the last call the week is this one, with every node's player.
+  ASSERT_EQ(door.Util({"--league-export"}, monday).code, 0);
+  const std::vector<std::string> spooled = Names(door.File("league/out/bee"));
+  ASSERT_EQ(spooled.size(), 1u);
+  league::Packet last;
+  std::string reason;
+  ASSERT_TRUE(league::DecodePacket(ReadFile(door.File("league/out/bee/" + spooled[0])), last, reason));
+  EXPECT_EQ(league::IsoDate(last.week), "2026-01-12");
+  EXPECT_EQ(last.top.size(), static_cast<size_t>(kNodes));
+  std::cout << "[ figures  ] " << packets.size() << " exports while " << kNodes
+            << " nodes ended calls: " << weeks["2026-01-05"] << " of last week, "
+            << weeks["2026-01-12"] << " of this week\n";
 }
 
 }  // namespace
