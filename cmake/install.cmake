@@ -55,7 +55,7 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/man/pokerdoor.6.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md LICENSE debian/copyright DESTINATION ${TALVO_DOC_DIR})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/debian/changelog.gz" DESTINATION ${TALVO_DOC_DIR})
-install(FILES docs/development.md docs/architecture.md docs/game-screen.png
+install(FILES docs/development.md docs/architecture.md docs/league.md docs/game-screen.png
               docs/game-screen-utf8.png
         DESTINATION ${TALVO_DOC_DIR}/docs)
 install(DIRECTORY docs/bbs DESTINATION ${TALVO_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
