@@ -59,3 +59,7 @@ void OfferLeagueStandings() {
   const uint8_t key = DoorReadKey();
   if (key == 'Y' || key == 'y') ShowLeagueStandings();
 }
+
+void WriteLeagueWebBulletins(const GameSettingsRecord& settings) {
+  if (league::LeagueConfigured()) league::WriteDoorWebBulletins(settings);
+}

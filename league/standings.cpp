@@ -327,6 +327,24 @@ std::string LeagueBulletinBase(const Config& config, const std::string& ansiPath
   return (slash == std::string::npos ? "" : beside.substr(0, slash + 1)) + "league";
 }
 
+void WriteDoorWebBulletins(const GameSettingsRecord& settings, const Config& config) {
+  const std::string& own =
+      settings.AnsiBulletinPath.empty() ? settings.MonoBulletinPath : settings.AnsiBulletinPath;
+  if (own.empty()) return;
+  const std::string header = ReadSysopFile(config.htmlHeader, "");
+  const std::string footer = ReadSysopFile(config.htmlFooter, "");
+  const ScoreBoard door = DoorScoreBoard();
+  store::WriteBulletin(WithExtension(own, ".html"), HtmlBulletin(door, header, footer));
+  store::WriteBulletin(WithExtension(own, ".json"), JsonBulletin(door));
+}
+
+void WriteDoorWebBulletins(const GameSettingsRecord& settings) {
+  Config config;
+  std::string error;
+  if (!ReadConfig(config, error)) config = Config{};
+  WriteDoorWebBulletins(settings, config);
+}
+
 void WriteStandings(const Config& config, const platform::DateTime& now) {
   const ScoreBoard standings =
       ComputeStandings(config, DayNumberOf(now.year, now.month, now.day));
@@ -334,21 +352,16 @@ void WriteStandings(const Config& config, const platform::DateTime& now) {
   const std::string footer = ReadSysopFile(config.htmlFooter, "");
   GameSettingsRecord settings;
   const bool haveSettings = store::ReadSettings(settings);
-  const std::string ansi = haveSettings ? settings.AnsiBulletinPath : "";
-  const std::string mono = haveSettings ? settings.MonoBulletinPath : "";
   const std::string json = JsonBulletin(standings);
   store::WriteBulletin(kStandingsFile, json);
-  const std::string base = LeagueBulletinBase(config, ansi, mono);
+  const std::string base = LeagueBulletinBase(config, haveSettings ? settings.AnsiBulletinPath : "",
+                                              haveSettings ? settings.MonoBulletinPath : "");
   store::WriteBulletin(base + ".ans", LeagueAnsiBulletin(standings));
   store::WriteBulletin(base + ".asc", LeagueMonoBulletin(standings));
   store::WriteBulletin(base + ".html", HtmlBulletin(standings, header, footer));
   store::WriteBulletin(base + ".json", json);
   // The door's own scores in the same two forms, beside its bulletins.
-  const std::string own = ansi.empty() ? mono : ansi;
-  if (own.empty()) return;
-  const ScoreBoard door = DoorScoreBoard();
-  store::WriteBulletin(WithExtension(own, ".html"), HtmlBulletin(door, header, footer));
-  store::WriteBulletin(WithExtension(own, ".json"), JsonBulletin(door));
+  if (haveSettings) WriteDoorWebBulletins(settings, config);
 }
 
 }  // namespace league

@@ -11,6 +11,7 @@
 #include "league/packet.h"
 #include "platform/clock.h"
 #include "records/money.h"
+#include "records/settings.h"
 
 namespace league {
 
@@ -65,6 +66,14 @@ std::string LeagueMonoBulletin(const ScoreBoard& board);
 
 // The door's own scores as a score board, from its files.
 ScoreBoard DoorScoreBoard();
+
+// The door's own HTML and JSON bulletins beside its ANSI one (or its plain
+// one; none when both paths are empty), in league.cfg's HTML frame; the
+// door writes them at the end of each call when a league is configured.
+void WriteDoorWebBulletins(const GameSettingsRecord& settings, const Config& config);
+// The same with league.cfg read here (its HTML frame left out when it
+// cannot be read).
+void WriteDoorWebBulletins(const GameSettingsRecord& settings);
 
 // Writes the standings file and the league's four bulletins, and the
 // door's own HTML and JSON bulletins beside its ANSI one.

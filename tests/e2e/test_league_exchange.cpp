@@ -120,6 +120,10 @@ TEST(LeagueExchange, ThreeBoardsOverBinkdShowEveryBoardsPlayers) {
     door.install.Caller(players[k]);
     Call call(door.install, kWednesday);
     PlayLeagueCall(call);
+    // The call's end wrote the door's own scores as HTML and JSON too.
+    EXPECT_NE(ReadFile(door.File("poker.html")).find("<td>" + players[k] + "</td>"), std::string::npos);
+    EXPECT_NE(ReadFile(door.File("poker.json")).find("\"name\": \"" + players[k] + "\""),
+              std::string::npos);
     const Outcome exported = door.Util({"--league-export"}, kWednesday);
     ASSERT_EQ(exported.code, 0) << exported.err;
   }
