@@ -290,6 +290,39 @@ TEST(LeagueImport, EveryBadPacketGoesToBadWithItsReasonAndNothingElseChanges) {
   EXPECT_NE(standings.find("\"name\": \"Cid Caller\""), std::string::npos) << standings;
 }
 
+// Boards whose clocks are a day off: on Sunday, a packet of the week that
+// starts tomorrow is kept for that week and counted once it has begun; on
+// Monday, one of the week just ended counts for that week only.
+TEST(LeagueImport, ABoardADayOffIsCountedInItsOwnWeek) {
+  SKIP_WITHOUT_FAKETIME();
+  LeagueBoard ant("ant", "Ant BBS", 100), bee("bee", "Bee BBS", 200), cat("cat", "Cat BBS", 300);
+  LeagueDoor door(bee, {ant, bee, cat});
+  league::Packet ahead = WeekPacket("ant", "bee", 1, "Ann Ahead", 2000);
+  ahead.week += 7;
+  ahead.day = ahead.week;
+  WriteFile(door.inbound + "/ant-1.tpl", league::EncodePacket(ahead, ant.secretKey));
+  ASSERT_EQ(door.Util({"--league-import"}, "2026-01-11 23:30:00").code, 0);
+  EXPECT_EQ(Names(door.File("league/done")), std::vector<std::string>{"ant-1.tpl"});
+  // The week's top ten (the all-time high score is any week's).
+  auto topTen = [&] {
+    const std::string text = ReadFile(door.File("league/standings.json"));
+    return text.substr(text.find("\"top\""));
+  };
+  std::string standings = topTen();
+  EXPECT_NE(standings.find("\"week\": \"2026-01-05\""), std::string::npos) << standings;
+  EXPECT_EQ(standings.find("Ann Ahead"), std::string::npos) << standings;
+
+  league::Packet behind = WeekPacket("cat", "bee", 1, "Cid Behind", 3000);
+  behind.day = behind.week + 6;
+  WriteFile(door.inbound + "/cat-1.tpl", league::EncodePacket(behind, cat.secretKey));
+  ASSERT_EQ(door.Util({"--league-import"}, "2026-01-12 00:30:00").code, 0);
+  standings = topTen();
+  EXPECT_NE(standings.find("\"week\": \"2026-01-12\""), std::string::npos) << standings;
+  EXPECT_NE(standings.find("Ann Ahead"), std::string::npos) << standings;
+  EXPECT_EQ(standings.find("Cid Behind"), std::string::npos) << standings;
+  EXPECT_EQ(Names(door.File("league/boards/cat")), (std::vector<std::string>{"2026-01-05.tpl", "seq"}));
+}
+
 // Monday: last week's top ten is there until the first call's reset, and
 // eight nodes end calls while exports run one after the other. Every packet
 // is one week whole: last week's list under last week, or this week's
