@@ -66,6 +66,13 @@ Handed HandToOutbound(const Config& config, const Member& member, const std::str
     detail = Error("cannot make the busy flag " + busy, flag);
     return Handed::kFailed;
   }
+  // A mailer calling the node right now says so with a .csy flag.
+  const std::string calling = place.directory + "/" + place.baseName + ".csy";
+  if (platform::EntryExists(calling)) {
+    platform::DropBusyFlag(busy);
+    detail = "the mailer is calling it (" + calling + "); it goes at the next export";
+    return Handed::kBusy;
+  }
   // The packet is whole under its name before the flow file names it.
   const std::string packetPath = spool + "/" + fileName;
   const std::string flow = place.directory + "/" + place.baseName + "." +
