@@ -125,7 +125,7 @@ int ExportLeague(const Config& config, const platform::DateTime& now) {
                        "exported. Try again.");
     return 1;
   }
-  if (!NextOwnSequence(packet.sequence, error)) {
+  if (!NextOwnSequence(now, packet.sequence, error)) {
     platform::WarnLine("pokerutil: " + error + ".");
     return 1;
   }

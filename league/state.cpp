@@ -70,6 +70,9 @@ bool KeepPacket(const Packet& packet, const std::string& bytes) {
   if (platform::ReplaceFile(directory + "/" + IsoDate(packet.week) + kPacketExtension, bytes) !=
       platform::kDosOk)
     return false;
+  for (int32_t week : KeptWeeks(packet.from))
+    if (week < packet.week - 7 * kKeptWeeks)
+      platform::DeleteFile(directory + "/" + IsoDate(week) + kPacketExtension);
   if (packet.sequence <= LastSequence(packet.from)) return true;
   return platform::ReplaceFile(directory + "/seq", std::to_string(packet.sequence) + "\n") ==
          platform::kDosOk;
@@ -94,8 +97,11 @@ bool KeptPacket(const std::string& boardId, int32_t week, Packet& packet) {
   return DecodePacket(bytes, packet, reason) && packet.from == boardId;
 }
 
-bool NextOwnSequence(uint64_t& sequence, std::string& error) {
+bool NextOwnSequence(const platform::DateTime& now, uint64_t& sequence, std::string& error) {
   sequence = NumberIn(ReadSmallNumberFile(LeaguePath("seq"))) + 1;
+  const int64_t days = DayNumberOf(now.year, now.month, now.day) - DayNumberOf(1970, 1, 1);
+  const int64_t seconds = days * 86400 + platform::SecondsOfDay(now);
+  if (seconds > 0 && static_cast<uint64_t>(seconds) > sequence) sequence = static_cast<uint64_t>(seconds);
   if (platform::ReplaceFile(LeaguePath("seq"), std::to_string(sequence) + "\n") !=
       platform::kDosOk) {
     error = "cannot write league/seq";

@@ -17,6 +17,7 @@
 
 #include "league/config.h"
 #include "league/packet.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 
 namespace league {
@@ -43,7 +44,9 @@ class LeagueLock {
 // The highest sequence taken from a board (0: none yet).
 uint64_t LastSequence(const std::string& boardId);
 // Keeps the packet as the board's latest of its week and its sequence as
-// the highest taken; false when a file cannot be written.
+// the highest taken; weeks more than kKeptWeeks before it go. False when a
+// file cannot be written.
+inline constexpr int kKeptWeeks = 8;
 bool KeepPacket(const Packet& packet, const std::string& bytes);
 // The weeks a board's packets are kept for, newest first.
 std::vector<int32_t> KeptWeeks(const std::string& boardId);
@@ -51,8 +54,11 @@ std::vector<int32_t> KeptWeeks(const std::string& boardId);
 // longer reads).
 bool KeptPacket(const std::string& boardId, int32_t week, Packet& packet);
 
-// This board's next sequence number, counted in league/seq.
-bool NextOwnSequence(uint64_t& sequence, std::string& error);
+// This board's next sequence number: one more than the last, counted in
+// league/seq, and never less than the seconds since 1970 of `now`, so that
+// a board whose league/ folder was lost still counts up past what the
+// others have taken from it.
+bool NextOwnSequence(const platform::DateTime& now, uint64_t& sequence, std::string& error);
 
 // A line in league/league.log (and on standard output).
 void LogLine(const std::string& text);

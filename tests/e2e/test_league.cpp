@@ -131,10 +131,17 @@ TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
       {"far", door.outbound + ".016/0001012c.flo"},
       {"pnt", door.outbound + "/000100c8.pnt/00000007.flo"},
   };
+  std::map<std::string, std::string> firstNames;
+  uint64_t firstSequence = 0;
   for (const auto& [id, flow] : flows) {
     const std::vector<std::string> lines = Lines(ReadFile(flow));
     ASSERT_FALSE(lines.empty()) << flow;
-    const std::string path = spool + "/" + id + "/ant-0000000001.tpl";
+    // One packet waits for each board, named by this board and its sequence.
+    const std::vector<std::string> waiting = Names(spool + "/" + id);
+    ASSERT_EQ(waiting.size(), 1u) << id;
+    EXPECT_EQ(waiting[0].rfind("ant-", 0), 0u) << waiting[0];
+    firstNames[id] = waiting[0];
+    const std::string path = spool + "/" + id + "/" + waiting[0];
     EXPECT_EQ(lines.back(), "^" + path) << flow;
     const std::string bytes = ReadFile(path);
     league::Packet packet;
@@ -142,6 +149,11 @@ TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
     ASSERT_TRUE(league::DecodePacket(bytes, packet, reason)) << reason;
     EXPECT_TRUE(league::SignedBy(bytes, ant.publicKey));
     EXPECT_EQ(packet.to, id);
+    // Sequences start from the seconds since 1970, so a board that lost its
+    // league/ folder still counts on from where the others are.
+    EXPECT_GE(packet.sequence, 1767787200u);
+    EXPECT_EQ(waiting[0], "ant-" + std::to_string(packet.sequence) + ".tpl");
+    firstSequence = packet.sequence;
     EXPECT_EQ(league::IsoDate(packet.week), "2026-01-05");
     EXPECT_EQ(league::IsoDate(packet.day), "2026-01-07");
     ASSERT_EQ(packet.top.size(), 2u);
@@ -160,12 +172,13 @@ TEST(LeagueExport, EachMemberGetsItsSignedPacketThroughItsFlowFile) {
   EXPECT_NE(next.err.find("the packet for far (22:1/300) was not handed over: the mailer is busy"),
             std::string::npos)
       << next.err;
+  const std::vector<std::string> newer = Names(spool + "/bee");
+  ASSERT_EQ(newer.size(), 1u);
+  EXPECT_GT(std::stoull(newer[0].substr(4)), firstSequence);
   EXPECT_EQ(Lines(ReadFile(flows.at("bee"))),
-            (std::vector<std::string>{"^/var/spool/ftn/mail.zip",
-                                      "^" + spool + "/bee/ant-0000000002.tpl"}));
-  EXPECT_EQ(Names(spool + "/bee"), std::vector<std::string>{"ant-0000000002.tpl"});
+            (std::vector<std::string>{"^/var/spool/ftn/mail.zip", "^" + spool + "/bee/" + newer[0]}));
   EXPECT_EQ(Lines(ReadFile(flows.at("far"))),
-            std::vector<std::string>{"^" + spool + "/far/ant-0000000001.tpl"});
+            std::vector<std::string>{"^" + spool + "/far/" + firstNames.at("far")});
   EXPECT_EQ(ReadFile(door.outbound + ".016/0001012c.bsy"), "1234\n");
 }
 
@@ -179,9 +192,15 @@ TEST(LeagueExport, AFileboxGetsTheNewestPacketOnly) {
   config.replace(config.find("outbound bso " + door.outbound), 13 + door.outbound.size(),
                  "outbound filebox " + boxes);
   door.install.Write("league.cfg", config);
-  for (int run = 0; run < 2; ++run) ASSERT_EQ(door.Util({"--league-export"}, kWednesday).code, 0);
-  EXPECT_EQ(Names(boxes), std::vector<std::string>{"21.1.200.0"});
-  EXPECT_EQ(Names(boxes + "/21.1.200.0"), std::vector<std::string>{"ant-0000000002.tpl"});
+  std::vector<std::string> boxed;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(door.Util({"--league-export"}, kWednesday).code, 0);
+    EXPECT_EQ(Names(boxes), std::vector<std::string>{"21.1.200.0"});
+    const std::vector<std::string> names = Names(boxes + "/21.1.200.0");
+    ASSERT_EQ(names.size(), 1u);
+    boxed.push_back(names[0]);
+  }
+  EXPECT_NE(boxed[0], boxed[1]);
   EXPECT_TRUE(Names(door.outbound).empty());
 }
 
