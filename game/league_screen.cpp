@@ -30,7 +30,7 @@ void ShowLeagueStandings() {
       const league::ScoreBoard::Row& row = board.top[k - 1];
       const std::string amount = ShownMoney(row.amount);
       DoorGotoXY(k == 10 ? 9 : 10, 4 + static_cast<int>(k));
-      DoorWrite(std::to_string(k) + ". " + FitText(league::Cp437FromUtf8(league::RowName(row)), 44) +
+      DoorWrite(std::to_string(k) + ". " + FitText(league::Cp437FromUtf8(league::RowName(row)), 40) +
                 Spaces(static_cast<int>(w - amount.size())) + amount);
     }
   }

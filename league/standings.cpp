@@ -72,7 +72,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The entries as both text bulletins list them: names 44 wide, amounts
+// The entries as both text bulletins list them: names 42 wide, amounts
 // right-aligned.
 std::vector<std::string> EntryLines(const ScoreBoard& board) {
   std::vector<std::string> lines;
@@ -81,7 +81,7 @@ std::vector<std::string> EntryLines(const ScoreBoard& board) {
   for (size_t k = 0; k < board.top.size(); ++k) {
     const std::string amount = ShownMoney(board.top[k].amount);
     lines.push_back((k + 1 < 10 ? " " : "") + std::to_string(k + 1) + ".  " +
-                    FitText(Cp437FromUtf8(RowName(board.top[k])), 44) +
+                    FitText(Cp437FromUtf8(RowName(board.top[k])), 42) +
                     Spaces(static_cast<int>(width - amount.size())) + amount);
   }
   if (board.top.empty()) lines.push_back("No scores this week yet.");

@@ -27,6 +27,18 @@ namespace fs = std::filesystem;
 
 const std::string kWednesday = "2026-01-07 12:00:00";
 
+// No league.cfg: the closing sequence goes from the top ten's question to
+// the goodbye, and the call leaves no file of the league's.
+TEST(LeagueAbsent, TheDoorClosesAndWritesAsWithoutALeague) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Call call(install, kWednesday);
+  PlayShortCall(call, {});
+  for (const char* name : {"league", "poker.html", "poker.json", "league.ans", "league.json"})
+    EXPECT_FALSE(install.Has(name)) << name;
+  EXPECT_TRUE(install.Has("poker.ans"));
+}
+
 TEST(LeagueKey, MakesAKeyOnlyItsOwnerReadsAndNeverReplacesIt) {
   Install install;
   const std::vector<std::string> before = install.Files();
