@@ -124,7 +124,10 @@ TEST(LeagueExchange, ThreeBoardsOverBinkdShowEveryBoardsPlayers) {
     EXPECT_NE(ReadFile(door.File("poker.html")).find("<td>" + players[k] + "</td>"), std::string::npos);
     EXPECT_NE(ReadFile(door.File("poker.json")).find("\"name\": \"" + players[k] + "\""),
               std::string::npos);
-    const Outcome exported = door.Util({"--league-export"}, kWednesday);
+  }
+  const auto played = std::chrono::steady_clock::now();
+  for (auto& door : doors) {
+    const Outcome exported = door->Util({"--league-export"}, kWednesday);
     ASSERT_EQ(exported.code, 0) << exported.err;
   }
   // The servers, then each board's mailer calls the boards it has mail for
@@ -148,9 +151,12 @@ TEST(LeagueExchange, ThreeBoardsOverBinkdShowEveryBoardsPlayers) {
     EXPECT_NE(imported.out.find("Imported 2 packets, refused 0."), std::string::npos)
         << imported.out << ReadFile(door->File("ftn/binkd.log"));
   }
-  const auto took = std::chrono::steady_clock::now() - started;
-  std::printf("three-board round trip: %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  const auto now = std::chrono::steady_clock::now();
+  auto ms = [](auto duration) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+  };
+  std::printf("[ figures  ] three boards: calls %lld ms; export, binkd polls and import %lld ms\n",
+              ms(played - started), ms(now - played));
 
   for (size_t k = 0; k < doors.size(); ++k) {
     const LeagueDoor& door = *doors[k];
