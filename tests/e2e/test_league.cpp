@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/e2e/league_boards.h"
@@ -37,6 +38,34 @@ TEST(LeagueAbsent, TheDoorClosesAndWritesAsWithoutALeague) {
   for (const char* name : {"league", "poker.html", "poker.json", "league.ans", "league.json"})
     EXPECT_FALSE(install.Has(name)) << name;
   EXPECT_TRUE(install.Has("poker.ans"));
+}
+
+// Where the JSON library is missing, CMake says the league is left out in
+// one message, the programs build all the same, and pokerutil's league
+// options say the league is not built in.
+TEST(LeagueBuild, WithoutItsLibrariesTheProgramsBuildAndSaySo) {
+  harness::TempDir scratch;
+  harness::Options options;
+  options.program = "/bin/sh";
+  options.args = {"-c",
+                  "cmake -S \"$0\" -B build -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release "
+                  "-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON && "
+                  "cmake --build build -j4 --target pokerutil >/dev/null && "
+                  "build/pokerutil --league-export; echo \"exit $?\"",
+                  TALVO_SOURCE_DIR};
+  options.workdir = scratch.Path();
+  options.stdio = harness::Stdio::kLinePipes;
+  options.lineInputClosed = true;
+  harness::Process build(options);
+  ASSERT_EQ(build.WaitExit(std::chrono::minutes(3)), 0) << build.ErrorOutput();
+  const std::string out = build.LineOutput();
+  EXPECT_NE(out.find("League left out: libsodium and nlohmann-json are not both found"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+  EXPECT_NE(build.ErrorOutput().find("--league-export: the league is not built into this pokerutil"),
+            std::string::npos)
+      << build.ErrorOutput();
 }
 
 TEST(LeagueKey, MakesAKeyOnlyItsOwnerReadsAndNeverReplacesIt) {
