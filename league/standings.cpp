@@ -103,7 +103,7 @@ std::string ReadSysopFile(const std::string& path, const std::string& fallback) 
   if (path.empty()) return fallback;
   std::string text;
   if (platform::ReadWholeFile(path, text) != platform::kDosOk) {
-    platform::WarnLine("pokerutil: cannot read " + path + "; the HTML bulletins use a plain one.");
+    platform::WarnLine("Talvo Poker: cannot read " + path + " (league.cfg's HTML frame); the HTML bulletins use a plain one.");
     return fallback;
   }
   return text;

@@ -245,6 +245,38 @@ TEST(LeagueExport, AFileboxGetsTheNewestPacketOnly) {
   EXPECT_TRUE(Names(door.outbound).empty());
 }
 
+// The HTML bulletins are the sysop's header, the table and the sysop's
+// footer; every name is escaped in the HTML and in the JSON.
+TEST(LeagueBulletins, TheSysopsFrameAndEveryNameEscaped) {
+  SKIP_WITHOUT_FAKETIME();
+  LeagueBoard ant("ant", "Ant & Co", 100), bee("bee", "Bee BBS", 200);
+  LeagueDoor door(ant, {ant, bee}, "tl",
+                  "html-header head.html\nhtml-footer foot.html\n");
+  door.install.Write("head.html", "<html><body class=\"mine\">\n");
+  door.install.Write("foot.html", "<p>My footer</p></body></html>\n");
+  door.install.Write("TopTen.dat", "Ann <b> & \"Co\"\r\n" + e2e::ScoreText(2500) + "\r\n");
+  door.install.Write("reset.dat", "01-05-26\r\n");
+  ASSERT_EQ(door.Util({"--league-export"}, kWednesday).code, 0);
+
+  const std::string own = door.install.Read("poker.html");
+  EXPECT_EQ(own.rfind("<html><body class=\"mine\">\n", 0), 0u) << own;
+  EXPECT_NE(own.find("<td>Ann &lt;b&gt; &amp; &quot;Co&quot;</td>"), std::string::npos) << own;
+  const std::string footer = "<p>My footer</p></body></html>\n";
+  ASSERT_GE(own.size(), footer.size());
+  EXPECT_EQ(own.substr(own.size() - footer.size()), footer);
+  const std::string ownJson = door.install.Read("poker.json");
+  EXPECT_NE(ownJson.find("\"Ann \\u003cb\\u003e \\u0026 \\\"Co\\\"\""), std::string::npos) << ownJson;
+  // The league's: the packet carried the markup characters as brackets, and
+  // the board's name is escaped too.
+  const std::string html = door.install.Read("league.html");
+  EXPECT_NE(html.find("<td>Ann (b) &amp; &quot;Co&quot;</td><td>Ant &amp; Co</td>"),
+            std::string::npos)
+      << html;
+  // The header, then at once the table's heading; the footer last.
+  EXPECT_EQ(html.find("<h1>"), std::string("<html><body class=\"mine\">\n").size()) << html;
+  EXPECT_EQ(html.substr(html.size() - footer.size()), footer);
+}
+
 // A table of packets that must be refused, each in the inbound beside mail
 // that is no league's, imported at once.
 TEST(LeagueImport, EveryBadPacketGoesToBadWithItsReasonAndNothingElseChanges) {
