@@ -55,7 +55,7 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/man/pokerdoor.6.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md LICENSE debian/copyright DESTINATION ${TALVO_DOC_DIR})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/debian/changelog.gz" DESTINATION ${TALVO_DOC_DIR})
-install(FILES docs/development.md docs/architecture.md docs/game-screen.png
+install(FILES docs/development.md docs/architecture.md docs/league.md docs/game-screen.png
               docs/game-screen-utf8.png
         DESTINATION ${TALVO_DOC_DIR}/docs)
 install(DIRECTORY docs/bbs DESTINATION ${TALVO_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
@@ -106,6 +106,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The league signs its packets with libsodium (dpkg-shlibdeps finds it too;
+# named here so that the package says so whatever that tool finds), and
+# travels on a mailer that the sysop runs, binkd most often.
+if(talvo_league_built)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsodium23 (>= 1.0.18)")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "binkd")
+endif()
 # The programs go in without their debugging symbols, as Debian ships them.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")

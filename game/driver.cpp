@@ -21,6 +21,9 @@
 #include "records/data_files.h"
 #include "records/call_end.h"
 #include "records/store.h"
+#if TALVO_LEAGUE_BUILT
+#include "game/league_screen.h"
+#endif
 #include "utility/strings.h"
 
 namespace {
@@ -251,6 +254,9 @@ void CloseGame() {
   GameState.Phase = CallPhase::kSaved;
   ShowHighScore(high);
   WriteBulletins(GameSettings);
+#if TALVO_LEAGUE_BUILT
+  WriteLeagueWebBulletins(GameSettings);
+#endif
   GameState.Phase = CallPhase::kDone;
   ShowGoodbye();
 }
@@ -269,5 +275,10 @@ void SaveAtAnyEnd() {
     SaveTheCall(phase == CallPhase::kInPlay ? static_cast<int16_t>(GameState.RoundsToday - 1)
                                             : GameState.RoundsToday);
   }
-  if (phase != CallPhase::kSigningOn && phase != CallPhase::kDone) WriteBulletins(GameSettings);
+  if (phase != CallPhase::kSigningOn && phase != CallPhase::kDone) {
+    WriteBulletins(GameSettings);
+#if TALVO_LEAGUE_BUILT
+    WriteLeagueWebBulletins(GameSettings);
+#endif
+  }
 }

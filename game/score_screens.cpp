@@ -7,6 +7,9 @@
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "game/game_state.h"
+#if TALVO_LEAGUE_BUILT
+#include "game/league_screen.h"
+#endif
 #include "game/screen_helpers.h"
 #include "records/call_end.h"
 #include "records/store.h"
@@ -42,6 +45,9 @@ void ShowHighScore(const HighScore& high) {
   }
   const uint8_t key = DoorReadKey();
   if (key == 'Y' || key == 'y') ShowTopTen();
+#if TALVO_LEAGUE_BUILT
+  OfferLeagueStandings();
+#endif
   DoorClearScreen();
 }
 

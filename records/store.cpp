@@ -536,6 +536,12 @@ TopHandRecord ReadTopHand(int weekdayNumber) {
   return hand;
 }
 
+bool ReadTopHandAsIs(int weekdayNumber, TopHandRecord& hand) {
+  const Transaction transaction;
+  if (!Exists(TopHandFileName(weekdayNumber))) return false;
+  return ParseTopHand(ReadWhole(TopHandFileName(weekdayNumber)), hand);
+}
+
 void WriteTopHand(int weekdayNumber, const TopHandRecord& hand) {
   const Transaction transaction;
   ReplaceWhole(TopHandFileName(weekdayNumber), TopHandContents(hand));

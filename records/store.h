@@ -149,6 +149,9 @@ void WriteHighScore(const HighScore& high);
 // none; one whose payoff is no number is set aside as N.dat.bad, reported,
 // and made empty.
 TopHandRecord ReadTopHand(int weekdayNumber);
+// The top-hand file of a weekday as it is: false (nothing made) when there
+// is none or its payoff is no number.
+bool ReadTopHandAsIs(int weekdayNumber, TopHandRecord& hand);
 void WriteTopHand(int weekdayNumber, const TopHandRecord& hand);
 void DeleteTopHand(int weekdayNumber);
 

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what a purpose needs when it is not
 # there yet:
-#   scripts/deps.sh build        the compiler and CMake: enough for the programs
+#   scripts/deps.sh build        the compiler, CMake, and the league's libraries
+#                                (libsodium, nlohmann-json: without them the
+#                                programs build with the league left out)
 #   scripts/deps.sh test         what the tests and the benchmarks add
 #   scripts/deps.sh build test   both (also what no purpose at all means)
 set -euo pipefail
 
 packages() {
   case "$1" in
-    build) echo g++ cmake make ;;
+    build) echo g++ cmake make libsodium-dev nlohmann-json3-dev ;;
     # GoogleTest; libvterm (found through pkg-config) for the whole-program
     # tests' terminal; libfaketime for their clock; Google Benchmark; clang
     # with its run-time libraries for the fuzzer; lintian for the package;
     # systemd (systemd-analyze, systemd-socket-activate) and the rlogin
-    # client for the door server's units and calls.
-    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev lintian systemd rsh-redone-client ;;
+    # client for the door server's units and calls; binkd, the mailer the
+    # league's exchange test runs between boards.
+    test) echo libgtest-dev pkg-config libvterm-dev libfaketime libbenchmark-dev clang libclang-rt-dev lintian systemd rsh-redone-client binkd ;;
     *)
       echo "usage: scripts/deps.sh [build] [test]" >&2
       return 2

@@ -14,6 +14,7 @@
 #include "records/player.h"
 #include "records/settings.h"
 #include "setup/check.h"
+#include "setup/league_commands.h"
 #include "setup/who.h"
 #include "utility/strings.h"
 
@@ -38,6 +39,9 @@ const char* const kUsage =
     "  --remove-player NAME  remove a player's record and top-ten entry\n"
     "  --who                 the nodes in play here: caller, since when, cash now\n"
     "  --watch N             show node N's screen live, until a key is pressed\n"
+    "  --league-key          make this board's league key pair; prints the public key\n"
+    "  --league-export       send this board's week to the league's boards (league.cfg)\n"
+    "  --league-import       take the league's packets from the inbound; standings\n"
     "  --help                show this text\n"
     "  --version             show the program's version\n";
 
@@ -202,6 +206,8 @@ bool IsOption(const std::string& argument, const std::string& option) {
 
 }  // namespace
 
+void MarkCommandExplained() { Command().explained = true; }
+
 void RunSysopCommand() {
   Command().previousExitProc = platform::ExitProc;
   platform::ExitProc = CommandExitProcedure;
@@ -220,6 +226,7 @@ void RunSysopCommand() {
     Command().explained = true;
     platform::Halt(ready ? 0 : kCommandFailed);
   }
+  if (IsLeagueOption(argument)) RunLeagueCommand(argument);
   if (IsOption(argument, "--new-door")) NewDoor(OptionValue(argument, "--new-door"));
   if (IsOption(argument, "--watch")) WatchNode(OptionValue(argument, "--watch"));
   if (IsOption(argument, "--remove-player"))

@@ -16,6 +16,10 @@ constexpr int kCommandFailed = 1;
 // The exit code of a command line that pokerutil does not know.
 constexpr int kUsageError = 2;
 
+// A command that has said what went wrong itself: its exit code alone
+// follows, with no further line.
+void MarkCommandExplained();
+
 // Runs the command the command line names and ends the program.
 [[noreturn]] void RunSysopCommand();
 

@@ -177,6 +177,10 @@ TEST(Install, TheDebianPackage) {
   // The shared-library scan names the C and C++ libraries.
   EXPECT_NE(fields.find("Depends: "), std::string::npos) << fields;
   EXPECT_NE(fields.find("libc6"), std::string::npos) << fields;
+#if TALVO_LEAGUE_BUILT
+  // The league signs its packets with libsodium.
+  EXPECT_NE(fields.find("libsodium23"), std::string::npos) << fields;
+#endif
 
   std::string contents;
   ASSERT_EQ(Shell(scratch, "dpkg-deb -c " + Quoted(deb), contents), 0) << contents;
