@@ -64,11 +64,10 @@ struct GameStateRecord {
   // The evaluation of the hand last evaluated; PayTurn pays it.
   HandEvaluationRecord HandEvaluation;
 
-  // The wager entry's memory.
-  std::string WagerDigits;
+  // The last wager accepted: the digits R repeats (forgotten by any other
+  // key) and the text shown beside the field.
   std::string LastWagerDigits;
   std::string LastWagerText;
-  bool RepeatShown = false;
 
   // The one colour pair SaveColor remembers (not a stack).
   ColorPair SavedColor;
