@@ -41,9 +41,6 @@ struct DoorConfigRecord {
   std::string BbsName;
   std::string SysopName;
   int32_t LockedBaudRate = 0;
-  // Checked at start-up and kept, but nothing reads it: a tty device has no
-  // interrupt line for the door to choose.
-  int16_t IrqNumber = 0;
   // The caller's node from --node (1..255); 0 when not given.
   int16_t Node = 0;
 };
@@ -62,8 +59,6 @@ struct DoorStateRecord {
   // The status line shows the sysop keys instead of the caller; Home
   // toggles it.
   bool StatusHelpMode = false;
-  // The multitasker found at start-up; 0 for none.
-  int16_t MultitaskerKind = 0;
   // The command line's parameters (options are not counted), and whether
   // the second one asked for a local logon.
   std::vector<std::string> Parameters;

@@ -7,7 +7,6 @@
 #include "door/caller_info.h"
 #include "door/com.h"
 #include "door/door_log.h"
-#include "door/environment.h"
 #include "door/screen.h"
 #include "door/status.h"
 #include "platform/clock.h"
@@ -113,10 +112,9 @@ const char* LimitReached(IdleCount& count) {
   return nullptr;
 }
 
-// The idle step of a key wait: the limits, then the time slice.
+// The idle step of a key wait: the limits.
 void IdleStep() {
   if (const char* message = LimitReached(KeyWait.count)) TimeExit(message);
-  if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
 }
 
 // The limits of the call while the caller's XOFF holds output: the carrier,

@@ -10,7 +10,6 @@
 #include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/drop_files.h"
-#include "door/environment.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/status.h"
@@ -337,7 +336,6 @@ void DoorStartUp() {
   const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line();
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
-  DetectMultitasker();
   // The door's exit procedure ends the exit chain: nothing installed before
   // it runs in the door program.
   platform::ExitProc = DoorExitProcedure;
@@ -346,10 +344,11 @@ void DoorStartUp() {
   RequireDoor32Line();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
+  // A tty device has no interrupt line to choose, so the number is not kept;
+  // it is still checked, so that a wrong one gets the message sysops know.
   if (DoorState.Parameters.size() >= 2) {
-    int64_t irq = ParameterValue(Parameter(2));
+    const int64_t irq = ParameterValue(Parameter(2));
     if (irq < 0 || irq > 15) StartUpError("ERROR: Invalid Nonstandard IRQ!");
-    DoorConfig.IrqNumber = static_cast<int16_t>(irq);
   }
   if ((ComUsesStdio() || ComUsesHandle()) && !DoorState.LocalLogon) {
     // A caller on standard input and output, or on the line the BBS handed

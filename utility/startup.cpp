@@ -4,7 +4,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -61,10 +60,6 @@ void WriteValue(int row, const std::string& value) {
 
 }  // namespace
 
-bool DetectVideo() { return true; }
-
-bool EgaPresent() { return true; }
-
 void SetCursorShape(int shape) {
   if (shape < kCursorBlock || shape > kCursorHalf) return;
   platform::ConsoleSetCursorShape(kCursorShapes[shape].first,
@@ -95,12 +90,12 @@ bool FileExists(const std::string& name) { return platform::FileExists(name); }
 
 void ConsumeGoFile() {
   const std::string name = "UTILITY.GO";
+  // Read only for what the sysop sees: a file that cannot be opened stays
+  // where it is, and one that cannot be read ends with a run-time error.
   std::string contents;
   int error = platform::ReadWholeFile(name, contents);
   if (error == platform::kDosReadError) platform::RunError(error);
   if (error != platform::kDosOk) return;
-  TextReader file(std::move(contents), false);
-  while (!file.Eof()) file.ReadChar();
   platform::SetArchiveOnly(name);
   platform::DeleteFile(name);
 }
