@@ -294,12 +294,8 @@ void ComClose() {
   platform::LineClose();
 }
 
-void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits) {
-  if (!ComState.PortOpen) return;
-  (void)dataBits;
-  (void)parity;
-  (void)stopBits;
-  if (speed <= 0) return;
+void ComSetSpeed(int32_t speed) {
+  if (!ComState.PortOpen || speed <= 0) return;
   // The UART runs at 115200 / divisor; above 115200 the divisor would be 0,
   // and the line is asked for the speed itself.
   const int32_t divisor = 115200 / speed;

@@ -370,7 +370,7 @@ void DoorStartUp() {
     CallerInfo.BaudRate = 0;
   }
   int32_t speed = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : CallerInfo.BaudRate;
-  ComSetParams(speed, 8, 0, 1);
+  ComSetSpeed(speed);
   ChooseCharset();
   std::string start = Options.startedBy + ", " + LineInUse(speed);
   if (!Options.charsetChosen.empty()) start += ", " + Options.charsetChosen;
