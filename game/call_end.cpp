@@ -15,11 +15,6 @@
 #include "records/top_hand.h"
 #include "utility/strings.h"
 
-void SavePlayer() {
-  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
-  SavePlayerRecord(SignOnState, GameState.Cash, GameState.RoundsToday);
-}
-
 namespace {
 
 // The caller's name as their record spells it, once sign-on has found it.
@@ -45,8 +40,6 @@ void LogCallSaved(int16_t playsLeft) {
 
 }  // namespace
 
-void UpdateTopTen() { RecordTopTen(SignOnState, TopTenName(), GameState.Cash); }
-
 HighScore SaveTheCall(int16_t playsLeft) {
   LogCallSaved(playsLeft);
   CallResult result;
@@ -66,6 +59,11 @@ HighScore SaveTheCall(int16_t playsLeft) {
   if (!saved.PendingFile.empty())
     DoorLogEvent("another node kept the lock; the result is kept in " + saved.PendingFile);
   return saved.High;
+}
+
+HighScore SaveAtClose() {
+  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
+  return SaveTheCall(GameState.RoundsToday);
 }
 
 void ApplyPendingResults() {

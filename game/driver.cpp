@@ -245,9 +245,7 @@ bool StartAnotherRound() {
 }
 
 void CloseGame() {
-  // The day's rounds counted down by the one being ended.
-  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
-  const HighScore high = SaveTheCall(GameState.RoundsToday);
+  const HighScore high = SaveAtClose();
   GameState.Phase = CallPhase::kSaved;
   ShowHighScore(high);
   WriteBulletins(GameSettings);

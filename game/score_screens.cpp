@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "door/caller_info.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
-#include "game/game_state.h"
 #include "game/screen_helpers.h"
-#include "records/call_end.h"
 #include "records/store.h"
 #include "utility/strings.h"
-
-HighScore RecordCallersHighScore() {
-  return RecordHighScore(CallerInfo.UserName, SignOnState.Today, GameState.Cash);
-}
-
-void UpdateHighScore() { ShowHighScore(RecordCallersHighScore()); }
 
 void ShowHighScore(const HighScore& high) {
   DoorSetColor(15, 0);

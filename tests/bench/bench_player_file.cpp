@@ -94,14 +94,14 @@ void BM_SignOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SignOn)->Unit(benchmark::kMillisecond);
 
-void BM_SavePlayer(benchmark::State& state) {
+void BM_SaveAtClose(benchmark::State& state) {
   for (auto _ : state) {
     SignedOnState();
     GameState.RoundsToday = 2;
-    SavePlayer();
+    SaveAtClose();
   }
 }
-BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAtClose)->Unit(benchmark::kMillisecond);
 
 // Every record rewritten in memory; the whole-file replace of a reset is
 // the same bytes written and synced once.
