@@ -331,14 +331,14 @@ void ReadDoorConfig() {
     StartUpMessage("Serial port locked at: " + std::to_string(DoorConfig.LockedBaudRate));
 }
 
-void DoorStartUp() {
+void DoorReadCommandLine() {
   ReadCommandLine();
   const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line();
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
-  // The door's exit procedure ends the exit chain: nothing installed before
-  // it runs in the door program.
-  platform::ExitProc = DoorExitProcedure;
+}
+
+void DoorStartUp() {
   platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
   RequireDoor32Line();
@@ -383,8 +383,8 @@ void DoorStartUp() {
   DrawStatusLine(true);
 }
 
-void DoorExitProcedure() {
-  DoorLogEnd(platform::ExitCode, DoorRemote() && !ComCarrier());
+void DoorExitProcedure(int exitCode) {
+  DoorLogEnd(exitCode, DoorRemote() && !ComCarrier());
   DoorSetColor(7, 0);
   ComClose();
   platform::ConsoleSetTextAttr(0x07);

@@ -117,12 +117,6 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
-// The exit procedure that saves a call ending before its closing sequence.
-void SaveAtExit() {
-  platform::ExitProc = GameState.NextExitProcedure;
-  SaveAtAnyEnd();
-}
-
 // The game's screens are drawn with cursor moves and colours. A caller
 // whose drop file says the terminal has no ANSI is asked once: a terminal
 // that answers plays in ANSI; one that does not is told so and sent back
@@ -149,9 +143,8 @@ void ProgramMain() {
   DoorClearScreen();
   SignOn();
   GameState.CashAtSignOn = GameState.Cash;
+  // From here an end saves the call (SaveAtAnyEnd).
   GameState.Phase = CallPhase::kSignedOn;
-  GameState.NextExitProcedure = platform::ExitProc;
-  platform::ExitProc = SaveAtExit;
   NodeStatusStart();
   ShowYesterdaysTopHand();
   // Today's top hand is the day's best: the first turn that pays is
@@ -253,12 +246,12 @@ void CloseGame() {
   ShowGoodbye();
 }
 
-void SaveAtAnyEnd() {
+void SaveAtAnyEnd(int exitCode) {
   const CallPhase phase = GameState.Phase;
   // A failure while saving ends the program without coming here again.
   GameState.Phase = CallPhase::kDone;
   // A run-time error is no end of a call: what failed is not tried again.
-  if (platform::ExitCode != 0 && platform::ExitCode != 255) return;
+  if (exitCode != 0 && exitCode != 255) return;
   if (phase == CallPhase::kSignedOn || phase == CallPhase::kInPlay) {
     // The last paid hand, when the call ended before its top-hand check.
     CheckTopHand();

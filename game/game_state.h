@@ -7,7 +7,6 @@
 #include <string>
 
 #include "game/evaluate.h"
-#include "platform/process.h"
 #include "records/money.h"
 #include "records/settings.h"
 #include "records/sign_on.h"
@@ -28,8 +27,6 @@ enum class CallPhase {
 
 struct GameStateRecord {
   CallPhase Phase = CallPhase::kSigningOn;
-  // The exit procedure the save at the end of the call hands on to.
-  platform::ExitProcedure NextExitProcedure = nullptr;
   Money Cash = 0;
   Money Wager = 0;
   Money Payoff = 0;

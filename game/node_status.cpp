@@ -18,7 +18,6 @@ struct NodeStatusRecord {
   platform::StatusFile file;
   NodeStatus status;
   bool warned = false;
-  platform::ExitProcedure nextExitProcedure = nullptr;
 };
 
 NodeStatusRecord& Node() {
@@ -52,12 +51,6 @@ void Publish() {
   }
 }
 
-void RemoveAtExit() {
-  platform::ExitProc = Node().nextExitProcedure;
-  DoorWatchStop();
-  Node().file.Remove();
-}
-
 }  // namespace
 
 void NodeStatusStart() {
@@ -71,8 +64,13 @@ void NodeStatusStart() {
   if (node.status.node < 1 || node.status.node > 255) return;
   Publish();
   DoorWatchStart(NodeScreenSocketName(node.status.node));
-  node.nextExitProcedure = platform::ExitProc;
-  platform::ExitProc = RemoveAtExit;
+}
+
+void NodeStatusEnd(int) {
+  NodeStatusRecord& node = Node();
+  if (node.status.node < 1 || node.status.node > 255) return;
+  DoorWatchStop();
+  node.file.Remove();
 }
 
 void NodeStatusUpdate() {

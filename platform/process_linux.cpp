@@ -20,9 +20,6 @@ namespace platform {
 
 void LineRestoreMode();  // line_linux.cpp: puts a raw-mode stdin back
 
-ExitProcedure ExitProc = nullptr;
-int ExitCode = 0;
-
 namespace {
 
 // The signals' state, the exit path's and the command line's. The signal
@@ -34,6 +31,9 @@ struct ProcessState {
   volatile sig_atomic_t checkBreak = 0;
   int wakePipe[2] = {-1, -1};
   bool halting = false;
+  int exitCode = 0;
+  ExitStep exitSteps[kMaxExitSteps] = {};
+  int exitStepCount = 0;
   HangupAction hangupAction = nullptr;
   int argumentCount = 0;
   char** arguments = nullptr;
@@ -87,7 +87,7 @@ void RestoreTerminals() {
     StandardErrorLine(program.substr(program.rfind('/') + 1) + ": " + RunErrorNote());
   }
   fflush(nullptr);
-  _exit(ExitCode & 0xFF);
+  _exit(process.exitCode & 0xFF);
 }
 
 void OnSignal(int signo) {
@@ -104,6 +104,8 @@ void OnSignal(int signo) {
   errno = saved;
 }
 
+// A fatal signal runs no exit step (the program's state cannot be trusted):
+// the terminals are given back and the signal ends the process.
 void OnFatalSignal(int signo) {
   RestoreTerminals();
   signal(signo, SIG_DFL);
@@ -112,15 +114,17 @@ void OnFatalSignal(int signo) {
 
 }  // namespace
 
+void SetExitSteps(std::initializer_list<ExitStep> steps) {
+  process.exitStepCount = 0;
+  for (ExitStep step : steps)
+    if (process.exitStepCount < kMaxExitSteps) process.exitSteps[process.exitStepCount++] = step;
+}
+
 [[noreturn]] void Halt(int code) {
-  ExitCode = code;
+  process.exitCode = code;
   if (process.halting) EndProcess();
   process.halting = true;
-  while (ExitProc != nullptr) {
-    ExitProcedure procedure = ExitProc;
-    ExitProc = nullptr;
-    procedure();
-  }
+  for (int i = 0; i < process.exitStepCount; ++i) process.exitSteps[i](code);
   EndProcess();
 }
 

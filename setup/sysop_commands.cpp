@@ -56,7 +56,6 @@ struct CommandState {
   // A failure the command has already explained: the exit procedure adds
   // nothing.
   bool explained = false;
-  platform::ExitProcedure previousExitProc = nullptr;
 };
 
 CommandState& Command() {
@@ -73,16 +72,6 @@ void Complain(const std::string& text) { platform::WarnLine("pokerutil: " + text
   Complain(text);
   Command().explained = true;
   platform::Halt(code);
-}
-
-// A file operation that failed ends a command with its DOS-style code, as
-// it ends the menu; the code is named since there is no error screen here.
-void CommandExitProcedure() {
-  platform::ExitProc = Command().previousExitProc;
-  // A run-time error says itself, with the file, when the program ends.
-  if (platform::ExitCode != 0 && !Command().explained && platform::RunErrorText().empty())
-    Complain("a file operation failed (DOS error code " + std::to_string(platform::ExitCode) +
-             ").");
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -204,9 +193,15 @@ bool IsOption(const std::string& argument, const std::string& option) {
 
 }  // namespace
 
+// A file operation that failed ends a command with its DOS-style code, as
+// it ends the menu; the code is named since there is no error screen here.
+void CommandExitProcedure(int exitCode) {
+  // A run-time error says itself, with the file, when the program ends.
+  if (exitCode != 0 && !Command().explained && platform::RunErrorText().empty())
+    Complain("a file operation failed (DOS error code " + std::to_string(exitCode) + ").");
+}
+
 void RunSysopCommand() {
-  Command().previousExitProc = platform::ExitProc;
-  platform::ExitProc = CommandExitProcedure;
   const std::string argument = platform::Argument(1);
   if (argument == "--help") {
     Say(kUsage);

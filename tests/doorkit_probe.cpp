@@ -137,7 +137,10 @@ int RunAsDoor(int argc, char** argv) {
   }
   doorArgs.push_back(nullptr);
   platform::SetCommandLine(static_cast<int>(doorArgs.size() - 1), doorArgs.data());
+  platform::SetExitSteps({UtilityExitProcedure});
   UtilityStartUp();
+  DoorReadCommandLine();
+  platform::SetExitSteps({DoorExitProcedure});
   DoorStartUp();
   DoorWrite("[started]");
   for (const std::string& step : steps) RunStep(step);
@@ -162,12 +165,13 @@ int main(int argc, char** argv) {
     else steps.push_back(a);
   }
   if (!stdio) platform::TerminalAttach(0, 1);
+  platform::SetExitSteps({UtilityExitProcedure});
   UtilityStartUp();
   TakeStartTime();
   if (utility) {
     platform::ConsoleSetCheckBreak(true);
   } else {
-    platform::ExitProc = DoorExitProcedure;
+    platform::SetExitSteps({DoorExitProcedure});
     if (stdio) {
       ComUseStdio();
       ComOpen(1);

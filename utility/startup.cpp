@@ -11,7 +11,6 @@ namespace {
 // adapter the screen is needs no keeping: a Linux terminal is always a
 // colour display with the EGA's features.
 struct UtilityStateRecord {
-  platform::ExitProcedure PreviousExitProc = nullptr;
   uint8_t SavedTextAttr = 0x07;
 };
 
@@ -109,18 +108,15 @@ std::string HexWord(uint16_t value) {
 }
 
 void UtilityStartUp() {
-  UtilityState.PreviousExitProc = platform::ExitProc;
-  platform::ExitProc = UtilityExitProcedure;
   UtilityState.SavedTextAttr = platform::ConsoleTextAttr();
   SetCursorShape(kCursorNormal);
   SetBlink(true);
   if (FileExists("UTILITY.GO")) ConsumeGoFile();
 }
 
-void UtilityExitProcedure() {
-  platform::ExitProc = UtilityState.PreviousExitProc;
+void UtilityExitProcedure(int exitCode) {
   SetCursorShape(kCursorNormal);
-  if (platform::ExitCode != 0) {
+  if (exitCode != 0) {
     // No code location exists here: the address is always 0000:0000.
     std::string address = HexWord(0) + ":" + HexWord(0);
     platform::ConsoleWindow(1, 1, 80, 25);
@@ -128,7 +124,7 @@ void UtilityExitProcedure() {
     platform::ConsoleGotoXY(1, 25);
     for (int i = 0; i < 8; ++i) platform::ConsoleWriteLn("");
     BoxLine(18, BoxBorder(0xC9, 0xBB));
-    if (platform::ExitCode == 255) {
+    if (exitCode == 255) {
       BoxLine(19, BoxRow("    Program Terminated by Operator !"));
       BoxLine(20, BoxRow("      Press <any key> to Continue"));
       BoxLine(21, BoxBorder(0xC8, 0xBC));
@@ -143,7 +139,7 @@ void UtilityExitProcedure() {
       BoxLine(24, BoxBorder(0xC8, 0xBC));
       platform::ConsoleSetTextAttr(kValueAttr);
       std::string path = platform::ProgramPath();
-      std::string code = std::to_string(platform::ExitCode);
+      std::string code = std::to_string(exitCode);
       WriteValue(20, path);
       WriteValue(21, code);
       WriteValue(22, address);

@@ -7,8 +7,13 @@
 
 enum CursorShape : int { kCursorBlock = 0, kCursorNormal = 1, kCursorHidden = 2, kCursorHalf = 3 };
 
+// The cursor and blinking set as the library's screens want them, the
+// colour noted for the exit, and UTILITY.GO taken.
 void UtilityStartUp();
-void UtilityExitProcedure();
+// The library's exit step: the cursor and the colour given back, and for an
+// exit code other than 0 the operator's or the run-time error's box, which
+// waits for a key on a terminal.
+void UtilityExitProcedure(int exitCode);
 
 void SetCursorShape(int shape);
 void SetBlink(bool on);

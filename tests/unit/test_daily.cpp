@@ -248,7 +248,7 @@ TEST_F(Daily, SecondCallOfTheDayDoesNotBankAgain) {
   EXPECT_EQ(Saved(1).MakeupDays, 2);
 }
 
-void DumpRowsThreeAndFive() {
+void DumpRowsThreeAndFive(int) {
   std::fprintf(stderr, "[%s|%s]", RowText(3).c_str(), RowText(5).c_str());
 }
 
@@ -257,7 +257,7 @@ TEST_F(Daily, UsedUpTodayAndDecliningIsRefusedWithNothingWritten) {
   WriteCaller("03/10/95", 0, 1);
   EXPECT_EXIT(
       {
-        platform::ExitProc = DumpRowsThreeAndFive;
+        platform::SetExitSteps({DumpRowsThreeAndFive});
         SignOnWithKeys("\rn", 10);
       },
       ::testing::ExitedWithCode(0),

@@ -339,14 +339,14 @@ TEST_F(PlayerFile, WelcomeScreenWithMakeupDaysDisabledOrNoSettings) {
   EXPECT_EQ(SentAfter(FakeComSent(), "Payoff"), "");
 }
 
-void DumpRowsThreeAndFive() {
+void DumpRowsThreeAndFive(int) {
   std::fprintf(stderr, "[%s|%s]", RowText(3).c_str(), RowText(5).c_str());
 }
 
 TEST_F(PlayerFile, GoodbyeCentresTheWholeLineAndEndsTheProgram) {
   EXPECT_EXIT(
       {
-        platform::ExitProc = DumpRowsThreeAndFive;
+        platform::SetExitSteps({DumpRowsThreeAndFive});
         ShowGoodbye();
       },
       ::testing::ExitedWithCode(0),
