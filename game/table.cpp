@@ -10,7 +10,7 @@
 #include "game/evaluate.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
-#include "platform/clock.h"
+#include "platform/wait.h"
 #include "utility/strings.h"
 
 namespace {

@@ -18,8 +18,6 @@
 
 namespace platform {
 
-void LineRestoreMode();  // line_linux.cpp: puts a raw-mode stdin back
-
 namespace {
 
 // The signals' state, the exit path's and the command line's. The signal

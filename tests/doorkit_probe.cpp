@@ -27,11 +27,11 @@
 #include "door/show_file.h"
 #include "door/startup.h"
 #include "door/status.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/wait.h"
 #include "utility/startup.h"
 
 namespace {
