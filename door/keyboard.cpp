@@ -5,9 +5,9 @@
 #include <string>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/door_log.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"

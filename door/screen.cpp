@@ -2,7 +2,7 @@
 
 #include "door/ansi.h"
 #include "door/caller_info.h"
-#include "door/com.h"
+#include "door/serial.h"
 #include "door/status.h"
 
 using platform::Cell;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "door/charset.h"
-#include "door/com.h"
 #include "door/line_ends.h"
+#include "door/serial.h"
 #include "door/telnet.h"
 #include "platform/clock.h"
 #include "platform/files.h"

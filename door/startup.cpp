@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/drop_files.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/status.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"

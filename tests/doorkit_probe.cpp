@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/show_file.h"
 #include "door/startup.h"
 #include "door/status.h"

@@ -1,8 +1,8 @@
+#include "door/serial.h"
 #include "support/fake_com.h"
 
 #include <deque>
 
-#include "door/com.h"
 
 namespace {
 std::string sent;

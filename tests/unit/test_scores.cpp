@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/keyboard.h"
+#include "door/serial.h"
 #include "game/game_state.h"
 #include "records/money.h"
 #include "records/player.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "door/com.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/show_file.h"
 #include "game/cards.h"
 #include "game/deck.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "door/com.h"
+#include "door/serial.h"
 #include "game/game_state.h"
 #include "records/player.h"
 #include "records/top_hand.h"
