@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/caller_info.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/serial.h"

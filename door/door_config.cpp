@@ -5,6 +5,8 @@
 
 #include "utility/text_file.h"
 
+DoorConfigRecord DoorConfig;
+
 bool ParseDoorConfig(const std::string& contents, DoorConfigRecord& config) {
   TextReader file(contents);
   std::string keyword = file.ReadLine(255);

@@ -6,6 +6,7 @@
 
 #include "door/caller_info.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/screen.h"
 #include "door/serial.h"
 #include "door/status.h"

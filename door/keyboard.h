@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "door/caller_info.h"
 
 uint8_t DoorReadKey();
 uint8_t ReadLocalKey();

@@ -8,6 +8,7 @@
 #include "door/caller_info.h"
 #include "door/door_config.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/drop_files.h"
 #include "door/keyboard.h"
 #include "door/screen.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/screen.h"
 #include "game/game_state.h"

@@ -2,6 +2,7 @@
 
 #include "door/caller_info.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/show_file.h"

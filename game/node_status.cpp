@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/screen_watch.h"
 #include "game/game_state.h"
 #include "platform/clock.h"

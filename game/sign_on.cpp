@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/screen.h"

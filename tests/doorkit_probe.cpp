@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "door/caller_info.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/serial.h"

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "door/door_config.h"
 #include "door/keyboard.h"
 #include "game/call_end.h"
 #include "game/game_state.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_state.h"
 #include "door/screen.h"
 #include "platform/console.h"
 #include "support/fake_com.h"

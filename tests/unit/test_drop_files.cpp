@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tests/support/file_privileges.h"
