@@ -41,8 +41,7 @@ void SignOn() { SignOnAt(platform::GetDateTime()); }
 
 void SignOnAt(const platform::DateTime& now) {
   LoadGameSettings();
-  SignOnState.DayOfWeek = static_cast<uint16_t>(now.dayOfWeek);
-  SignOnState.WeekdayNumber = SignOnState.DayOfWeek == 0 ? 7 : SignOnState.DayOfWeek;
+  SignOnState.WeekdayNumber = static_cast<uint16_t>(now.dayOfWeek == 0 ? 7 : now.dayOfWeek);
   SignOnState.MissedDays = 0;
   SignOnState.MakeupAvailable = 0;
   SignOnState.MakeupTaken = false;
@@ -62,7 +61,7 @@ void SignOnAt(const platform::DateTime& now) {
        i = FindPlayerRecord(contents, i + 1, key)) {
     DecodePlayerRecordAt(contents.data() + i * static_cast<int64_t>(kPlayerRecordSize), record);
     SignOnState.IsNewPlayer = false;
-    if (SignOnState.DayOfWeek != 1)
+    if (now.dayOfWeek != 1)
       CountMissedDays(record, SignOnState);
     else
       record.MakeupDays = 0;
