@@ -147,10 +147,9 @@ void ProgramMain() {
   // From here an end saves the call (SaveAtAnyEnd).
   GameState.Phase = CallPhase::kSignedOn;
   NodeStatusStart();
-  ShowYesterdaysTopHand();
-  // Today's top hand is the day's best: the first turn that pays is
-  // compared with today's file as it is then.
-  GameState.TopHandPayoff = 0;
+  ShowYesterdaysTopHand(LoadYesterdaysTopHand());
+  // Today's top hand (GameState's) starts at nothing: the first turn that
+  // pays is compared with today's file as it is then.
   GameState.TurnsPerRound = GameState.TurnsLeft;
   GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
   // The first round starts with the table: from here an end uses it up.

@@ -41,14 +41,13 @@ struct GameStateRecord {
   int16_t TurnsPerRound = 0;
   int16_t RoundsToday = 0;
   int16_t RoundsLeft = 0;
+  // Today's top hand: the day's best as far as this call knows it.
   Money TopHandPayoff = 0;
   std::string TopHandName;
   std::array<std::string, 5> TopHandCards;
   // The top hand above is this call's, and another node kept the lock when
   // it was to be recorded: the call's end records it.
   bool TopHandUnrecorded = false;
-  // Yesterday's top payoff as its screen shows it, e.g. $1,250.
-  std::string YesterdayPayoffText;
   std::array<std::string, 5> HandCards;
   std::string HandRanks;
   std::string HandSuits;
