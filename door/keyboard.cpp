@@ -149,6 +149,11 @@ void WaitForKey(int64_t t0) {
 
 }  // namespace
 
+void KeyWaitReset() {
+  KeyWait = KeyWaitRecord{};
+  CallTime = CallTimeRecord{};
+}
+
 void TakeStartTime() {
   platform::DateTime now = platform::GetDateTime();
   DoorState.StartTime = TimeOfDay{now.hour, now.minute, now.second};

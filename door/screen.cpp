@@ -40,6 +40,8 @@ void LocalAnsiPutChar(uint8_t c) {
   SoundBells();
 }
 
+void LocalAnsiReset() { LocalAnsi = AnsiInterpreter{}; }
+
 void LocalWrite(const std::string& text) {
   AnsiWrite(LocalAnsi, platform::ConsoleScreen(), text.data(), text.size());
   SoundBells();
