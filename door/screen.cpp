@@ -35,11 +35,6 @@ std::string AnsiColorSequence(uint8_t attribute) {
   return s;
 }
 
-void LocalAnsiPutChar(uint8_t c) {
-  AnsiPutChar(LocalAnsi, platform::ConsoleScreen(), c);
-  SoundBells();
-}
-
 void LocalAnsiReset() { LocalAnsi = AnsiInterpreter{}; }
 
 void LocalWrite(const std::string& text) {
