@@ -1,4 +1,4 @@
-// The program's one way out, its exit procedures, signals, and the running
+// The program's one way out, its exit steps, signals, and the running
 // program's own facts.
 #pragma once
 

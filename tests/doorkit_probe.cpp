@@ -5,8 +5,8 @@
 //   options: --stdio (the caller on standard input and output)
 //            --remote=SPEED --noansi --time=MINUTES --name=NAME
 //            --security=N --program=TITLE --utility (end like pokerutil:
-//            the UTILITY exit screens; otherwise the door's exit procedure
-//            ends the chain)
+//            the UTILITY exit screens; otherwise the door's exit step
+//            alone)
 //   doorkit_probe --door [--steps=STEP,STEP...] DOOR-COMMAND-LINE...
 //            starts as the door does (configuration, drop file, line),
 //            then runs the steps

@@ -118,7 +118,7 @@ std::string ErrorLine(const std::string& message) {
   return "\xE2\x96\xA0 " + Literal(message) + "\n";
 }
 
-// Run as the exit procedure in a dying reader: shows what CallerInfo holds.
+// Run as the exit step in a dying reader: shows what CallerInfo holds.
 void ShowCallerAtExit(int) {
   std::fprintf(stderr, "UserName=[%s] TimeLeft=%d\n", CallerInfo.UserName.c_str(),
                CallerInfo.TimeLeft);
