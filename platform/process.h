@@ -16,7 +16,7 @@ namespace platform {
 // the terminals back.
 using ExitStep = void (*)(int exitCode);
 // The steps every end from now on runs, replacing those set before (at
-// most kMaxExitSteps).
+// most kMaxExitSteps; more ends the program with SIGABRT).
 constexpr int kMaxExitSteps = 8;
 void SetExitSteps(std::initializer_list<ExitStep> steps);
 

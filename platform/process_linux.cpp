@@ -113,9 +113,14 @@ void OnFatalSignal(int signo) {
 }  // namespace
 
 void SetExitSteps(std::initializer_list<ExitStep> steps) {
+  // More steps than there is room for is the program's own fault: none is
+  // dropped quietly.
+  if (steps.size() > static_cast<size_t>(kMaxExitSteps)) {
+    StandardErrorLine("SetExitSteps: more than " + std::to_string(kMaxExitSteps) + " steps");
+    abort();
+  }
   process.exitStepCount = 0;
-  for (ExitStep step : steps)
-    if (process.exitStepCount < kMaxExitSteps) process.exitSteps[process.exitStepCount++] = step;
+  for (ExitStep step : steps) process.exitSteps[process.exitStepCount++] = step;
 }
 
 [[noreturn]] void Halt(int code) {
