@@ -1,5 +1,3 @@
 #include "door/caller_info.h"
 
 CallerInfoRecord CallerInfo;
-DoorConfigRecord DoorConfig;
-DoorStateRecord DoorState;

@@ -1,11 +1,8 @@
-// The door's global records: the caller, as the drop file describes them,
-// the door configuration, and the rest of the door's session state.
+// The caller, as the drop file describes them.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 // Every fact the drop file gives is kept, whether or not the door or the
 // game shows it: FirstName, Alias, City, PhoneNumber, NodeNumber and
@@ -32,50 +29,4 @@ struct CallerInfoRecord {
   std::string BbsSoftware{};
 };
 
-// The door configuration file as read. BbsType and SysopName are kept as
-// the file gives them, though only the drop-file choice and the game's
-// BbsName use what is in it.
-struct DoorConfigRecord {
-  std::string BbsType;
-  std::string DropFilePath;
-  std::string BbsName;
-  std::string SysopName;
-  int32_t LockedBaudRate = 0;
-  // Checked at start-up and kept, but nothing reads it: a tty device has no
-  // interrupt line for the door to choose.
-  int16_t IrqNumber = 0;
-  // The caller's node from --node (1..255); 0 when not given.
-  int16_t Node = 0;
-};
-
-struct TimeOfDay {
-  int hour = 0, minute = 0, second = 0;
-};
-
-struct DoorStateRecord {
-  // The game's title, shown on the status line; the game sets it.
-  std::string ProgramName;
-  // Taken once at start-up: the time limits count from here.
-  TimeOfDay StartTime;
-  // True while the sysop chat runs; F10 is ignored meanwhile.
-  bool ChatActive = false;
-  // The status line shows the sysop keys instead of the caller; Home
-  // toggles it.
-  bool StatusHelpMode = false;
-  // The multitasker found at start-up; 0 for none.
-  int16_t MultitaskerKind = 0;
-  // The command line's parameters (options are not counted), and whether
-  // the second one asked for a local logon.
-  std::vector<std::string> Parameters;
-  bool LocalLogon = false;
-  // The cursor shape found before the status line first hid the cursor.
-  std::optional<uint16_t> SavedCursorShape;
-  // The door log: whether the call's start is in it, and why the call
-  // ended when the code that ends it says so.
-  bool CallStartLogged = false;
-  std::string EndReason;
-};
-
 extern CallerInfoRecord CallerInfo;
-extern DoorConfigRecord DoorConfig;
-extern DoorStateRecord DoorState;

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "door/caller_info.h"
-#include "door/com.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"

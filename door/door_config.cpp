@@ -5,6 +5,8 @@
 
 #include "utility/door_config_file.h"
 
+DoorConfigRecord DoorConfig;
+
 bool ParseDoorConfig(const std::string& contents, DoorConfigRecord& config) {
   DoorConfigFile file = ReadDoorConfigFile(contents);
   config.DropFilePath = std::move(file.DropFilePath);

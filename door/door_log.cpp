@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/door_state.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/process.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/startup.h"
 #include "platform/files.h"
 #include "utility/strings.h"

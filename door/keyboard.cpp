@@ -5,10 +5,10 @@
 #include <string>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/door_log.h"
-#include "door/environment.h"
+#include "door/door_state.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -113,10 +113,9 @@ const char* LimitReached(IdleCount& count) {
   return nullptr;
 }
 
-// The idle step of a key wait: the limits, then the time slice.
+// The idle step of a key wait: the limits.
 void IdleStep() {
   if (const char* message = LimitReached(KeyWait.count)) TimeExit(message);
-  if (DoorState.MultitaskerKind != 0) ReleaseTimeSlice();
 }
 
 // The limits of the call while the caller's XOFF holds output: the carrier,
@@ -149,6 +148,11 @@ void WaitForKey(int64_t t0) {
 }
 
 }  // namespace
+
+void KeyWaitReset() {
+  KeyWait = KeyWaitRecord{};
+  CallTime = CallTimeRecord{};
+}
 
 void TakeStartTime() {
   platform::DateTime now = platform::GetDateTime();

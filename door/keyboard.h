@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "door/caller_info.h"
 
 uint8_t DoorReadKey();
 uint8_t ReadLocalKey();
@@ -19,6 +18,9 @@ bool Utf8Detect();
 // Takes the call's start: DoorState.StartTime from the time of day, and the
 // monotonic reading that the time limit and MinutesOnline count from.
 void TakeStartTime();
+// The key waits' counts and the call's start as before TakeStartTime: no
+// wait in progress, no limit reached.
+void KeyWaitReset();
 // The carrier-loss exit: message to both ends, program end with code 0.
 [[noreturn]] void CarrierLossExit();
 // A hang-up met outside a key wait (a signal, or the local console's

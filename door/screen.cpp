@@ -2,7 +2,7 @@
 
 #include "door/ansi.h"
 #include "door/caller_info.h"
-#include "door/com.h"
+#include "door/serial.h"
 #include "door/status.h"
 
 using platform::Cell;
@@ -35,10 +35,7 @@ std::string AnsiColorSequence(uint8_t attribute) {
   return s;
 }
 
-void LocalAnsiPutChar(uint8_t c) {
-  AnsiPutChar(LocalAnsi, platform::ConsoleScreen(), c);
-  SoundBells();
-}
+void LocalAnsiReset() { LocalAnsi = AnsiInterpreter{}; }
 
 void LocalWrite(const std::string& text) {
   AnsiWrite(LocalAnsi, platform::ConsoleScreen(), text.data(), text.size());

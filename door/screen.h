@@ -25,8 +25,9 @@ void DoorGotoXY(int x, int y);
 std::string AnsiColorSequence(uint8_t attribute);
 
 void LocalWrite(const std::string& text);
-void LocalAnsiPutChar(uint8_t c);
 void LocalSetColor(int fg, int bg);
+// The local interpreter as at start-up: no sequence pending, no bell owed.
+void LocalAnsiReset();
 
 // Rectangle copies of screen memory, in whole-screen coordinates (rows
 // 1..25); the buffer holds the cells row after row without gaps.

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/charset.h"
-#include "door/com.h"
 #include "door/line_ends.h"
 #include "door/rlogin.h"
+#include "door/serial.h"
 #include "door/telnet.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
@@ -317,12 +317,8 @@ void ComClose() {
   platform::LineClose();
 }
 
-void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits) {
-  if (!ComState.PortOpen) return;
-  (void)dataBits;
-  (void)parity;
-  (void)stopBits;
-  if (speed <= 0) return;
+void ComSetSpeed(int32_t speed) {
+  if (!ComState.PortOpen || speed <= 0) return;
   // The UART runs at 115200 / divisor; above 115200 the divisor would be 0,
   // and the line is asked for the speed itself.
   const int32_t divisor = 115200 / speed;

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/door_config.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/drop_files.h"
-#include "door/environment.h"
 #include "door/keyboard.h"
 #include "door/rlogin.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -568,27 +568,27 @@ void ReadDoorConfig() {
     StartUpMessage("Serial port locked at: " + std::to_string(DoorConfig.LockedBaudRate));
 }
 
-void DoorStartUp() {
+void DoorReadCommandLine() {
   ReadCommandLine();
   CheckRLoginPeer();
   // A connection made by the door is the line whatever DOOR32.SYS names.
   const bool lineOnStdio = ComUsesStdio() || Server.rlogin || (!Server.connect && ChooseDoor32Line());
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
-  DetectMultitasker();
-  // The door's exit procedure ends the exit chain: nothing installed before
-  // it runs in the door program.
-  platform::ExitProc = DoorExitProcedure;
+}
+
+void DoorStartUp() {
   platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
   ConnectCallerLine();
   RequireDoor32Line();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
+  // A tty device has no interrupt line to choose, so the number is not kept;
+  // it is still checked, so that a wrong one gets the message sysops know.
   if (DoorState.Parameters.size() >= 2) {
-    int64_t irq = ParameterValue(Parameter(2));
+    const int64_t irq = ParameterValue(Parameter(2));
     if (irq < 0 || irq > 15) StartUpError("ERROR: Invalid Nonstandard IRQ!");
-    DoorConfig.IrqNumber = static_cast<int16_t>(irq);
   }
   if ((ComUsesStdio() || ComUsesHandle()) && !DoorState.LocalLogon) {
     // A caller on standard input and output, or on the line the BBS handed
@@ -611,7 +611,7 @@ void DoorStartUp() {
     CallerInfo.BaudRate = 0;
   }
   int32_t speed = DoorConfig.LockedBaudRate != 0 ? DoorConfig.LockedBaudRate : CallerInfo.BaudRate;
-  ComSetParams(speed, 8, 0, 1);
+  ComSetSpeed(speed);
   ChooseCharset();
   std::string start = Options.startedBy + ", " + LineInUse(speed);
   if (!Options.charsetChosen.empty()) start += ", " + Options.charsetChosen;
@@ -624,8 +624,8 @@ void DoorStartUp() {
   DrawStatusLine(true);
 }
 
-void DoorExitProcedure() {
-  DoorLogEnd(platform::ExitCode, DoorRemote() && !ComCarrier());
+void DoorExitProcedure(int exitCode) {
+  DoorLogEnd(exitCode, DoorRemote() && !ComCarrier());
   DoorSetColor(7, 0);
   ComClose();
   platform::ConsoleSetTextAttr(0x07);

@@ -4,14 +4,18 @@
 
 #include <string>
 
-// Runs once, after the UTILITY library's start-up and before the game.
+// The door's start-up, in two steps after the UTILITY library's: the
+// command line (the options, the log, the line DOOR32.SYS hands down, the
+// local terminal attached unless it is the caller's line), then the rest
+// (Poker.cfg, the drop file, the line opened, the status line).
+void DoorReadCommandLine();
 void DoorStartUp();
 void ReadDoorConfig();
 
-// The last exit step of the door program: the caller's colour reset, the
-// line released without dropping the caller, the status rows cleared. It
-// ends the exit chain.
-void DoorExitProcedure();
+// The door program's last exit step: the log's end line, the caller's
+// colour reset, the line released without dropping the caller, the status
+// rows cleared.
+void DoorExitProcedure(int exitCode);
 
 // A start-up message on the local console only (standard error when the
 // console has no terminal): the character FEh and a space, then the text.

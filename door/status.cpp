@@ -6,6 +6,7 @@
 #include "door/caller_info.h"
 #include "door/chat.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/shell.h"
 #include "platform/console.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/screen.h"
 #include "game/game_state.h"
@@ -14,11 +15,6 @@
 #include "records/player.h"
 #include "records/top_hand.h"
 #include "utility/strings.h"
-
-void SavePlayer() {
-  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
-  SavePlayerRecord(SignOnState, GameState.Cash, GameState.RoundsToday);
-}
 
 namespace {
 
@@ -45,8 +41,6 @@ void LogCallSaved(int16_t playsLeft) {
 
 }  // namespace
 
-void UpdateTopTen() { RecordTopTen(SignOnState, TopTenName(), GameState.Cash); }
-
 HighScore SaveTheCall(int16_t playsLeft) {
   LogCallSaved(playsLeft);
   CallResult result;
@@ -66,6 +60,11 @@ HighScore SaveTheCall(int16_t playsLeft) {
   if (!saved.PendingFile.empty())
     DoorLogEvent("another node kept the lock; the result is kept in " + saved.PendingFile);
   return saved.High;
+}
+
+HighScore SaveAtClose() {
+  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
+  return SaveTheCall(GameState.RoundsToday);
 }
 
 void ApplyPendingResults() {

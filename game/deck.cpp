@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "door/screen.h"
-#include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "game/screen_helpers.h"
+#include "platform/wait.h"
 #include "utility/strings.h"
 
 DeckStateRecord DeckState;

@@ -2,6 +2,7 @@
 
 #include "door/caller_info.h"
 #include "door/door_log.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "door/show_file.h"
@@ -120,12 +121,6 @@ void AskAnotherRound() {
   RestoreColor();
 }
 
-// The exit procedure that saves a call ending before its closing sequence.
-void SaveAtExit() {
-  platform::ExitProc = GameState.NextExitProcedure;
-  SaveAtAnyEnd();
-}
-
 // The game's screens are drawn with cursor moves and colours. A caller
 // whose drop file says the terminal has no ANSI is asked once: a terminal
 // that answers plays in ANSI; one that does not is told so and sent back
@@ -152,14 +147,12 @@ void ProgramMain() {
   DoorClearScreen();
   SignOn();
   GameState.CashAtSignOn = GameState.Cash;
+  // From here an end saves the call (SaveAtAnyEnd).
   GameState.Phase = CallPhase::kSignedOn;
-  GameState.NextExitProcedure = platform::ExitProc;
-  platform::ExitProc = SaveAtExit;
   NodeStatusStart();
-  ShowYesterdaysTopHand();
-  // Today's top hand is the day's best: the first turn that pays is
-  // compared with today's file as it is then.
-  GameState.TopHandPayoff = 0;
+  ShowYesterdaysTopHand(LoadYesterdaysTopHand());
+  // Today's top hand (GameState's) starts at nothing: the first turn that
+  // pays is compared with today's file as it is then.
   GameState.TurnsPerRound = GameState.TurnsLeft;
   GameState.RoundsLeft = static_cast<int16_t>(GameState.RoundsToday - 1);
   // The first round starts with the table: from here an end uses it up.
@@ -248,9 +241,7 @@ bool StartAnotherRound() {
 }
 
 void CloseGame() {
-  // The day's rounds counted down by the one being ended.
-  GameState.RoundsToday = static_cast<int16_t>(GameState.RoundsToday - 1);
-  const HighScore high = SaveTheCall(GameState.RoundsToday);
+  const HighScore high = SaveAtClose();
   GameState.Phase = CallPhase::kSaved;
   ShowHighScore(high);
   WriteBulletins(GameSettings);
@@ -261,12 +252,12 @@ void CloseGame() {
   ShowGoodbye();
 }
 
-void SaveAtAnyEnd() {
+void SaveAtAnyEnd(int exitCode) {
   const CallPhase phase = GameState.Phase;
   // A failure while saving ends the program without coming here again.
   GameState.Phase = CallPhase::kDone;
   // A run-time error is no end of a call: what failed is not tried again.
-  if (platform::ExitCode != 0 && platform::ExitCode != 255) return;
+  if (exitCode != 0 && exitCode != 255) return;
   if (phase == CallPhase::kSignedOn || phase == CallPhase::kInPlay) {
     // The last paid hand, when the call ended before its top-hand check.
     CheckTopHand();

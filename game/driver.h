@@ -23,5 +23,5 @@ bool StartAnotherRound();
 // sysop's F9): the caller's record as the cash and plays stand (a wager on
 // the table is lost), the day's top hand, the top ten, the high score and
 // both bulletins. Nothing before sign-on is done, nothing twice, and
-// nothing after a run-time error.
-void SaveAtAnyEnd();
+// nothing after a run-time error. The door's exit step.
+void SaveAtAnyEnd(int exitCode);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "game/evaluate.h"
-#include "platform/process.h"
 #include "records/money.h"
 #include "records/settings.h"
 #include "records/sign_on.h"
@@ -28,8 +27,6 @@ enum class CallPhase {
 
 struct GameStateRecord {
   CallPhase Phase = CallPhase::kSigningOn;
-  // The exit procedure the save at the end of the call hands on to.
-  platform::ExitProcedure NextExitProcedure = nullptr;
   Money Cash = 0;
   Money Wager = 0;
   Money Payoff = 0;
@@ -44,14 +41,13 @@ struct GameStateRecord {
   int16_t TurnsPerRound = 0;
   int16_t RoundsToday = 0;
   int16_t RoundsLeft = 0;
+  // Today's top hand: the day's best as far as this call knows it.
   Money TopHandPayoff = 0;
   std::string TopHandName;
   std::array<std::string, 5> TopHandCards;
   // The top hand above is this call's, and another node kept the lock when
   // it was to be recorded: the call's end records it.
   bool TopHandUnrecorded = false;
-  // Yesterday's top payoff as its screen shows it, e.g. $1,250.
-  std::string YesterdayPayoffText;
   std::array<std::string, 5> HandCards;
   std::string HandRanks;
   std::string HandSuits;
@@ -64,11 +60,10 @@ struct GameStateRecord {
   // The evaluation of the hand last evaluated; PayTurn pays it.
   HandEvaluationRecord HandEvaluation;
 
-  // The wager entry's memory.
-  std::string WagerDigits;
+  // The last wager accepted: the digits R repeats (forgotten by any other
+  // key) and the text shown beside the field.
   std::string LastWagerDigits;
   std::string LastWagerText;
-  bool RepeatShown = false;
 
   // The one colour pair SaveColor remembers (not a stack).
   ColorPair SavedColor;

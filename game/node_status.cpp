@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/screen_watch.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
@@ -18,7 +19,6 @@ struct NodeStatusRecord {
   platform::StatusFile file;
   NodeStatus status;
   bool warned = false;
-  platform::ExitProcedure nextExitProcedure = nullptr;
 };
 
 NodeStatusRecord& Node() {
@@ -46,12 +46,6 @@ void Publish() {
   }
 }
 
-void RemoveAtExit() {
-  platform::ExitProc = Node().nextExitProcedure;
-  DoorWatchStop();
-  Node().file.Remove();
-}
-
 }  // namespace
 
 void NodeStatusStart() {
@@ -65,8 +59,13 @@ void NodeStatusStart() {
   if (node.status.node < 1 || node.status.node > 255) return;
   Publish();
   DoorWatchStart(NodeScreenSocketName(node.status.node));
-  node.nextExitProcedure = platform::ExitProc;
-  platform::ExitProc = RemoveAtExit;
+}
+
+void NodeStatusEnd(int) {
+  NodeStatusRecord& node = Node();
+  if (node.status.node < 1 || node.status.node > 255) return;
+  DoorWatchStop();
+  node.file.Remove();
 }
 
 void NodeStatusUpdate() {

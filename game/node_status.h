@@ -8,3 +8,6 @@
 void NodeStatusStart();
 // After each hand: the caller's cash now.
 void NodeStatusUpdate();
+// The door's exit step: the watchers' socket closed and the status file
+// removed; nothing when none was started.
+void NodeStatusEnd(int exitCode);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "door/caller_info.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
 #include "game/game_state.h"
@@ -11,15 +10,8 @@
 #include "game/league_screen.h"
 #endif
 #include "game/screen_helpers.h"
-#include "records/call_end.h"
 #include "records/store.h"
 #include "utility/strings.h"
-
-HighScore RecordCallersHighScore() {
-  return RecordHighScore(CallerInfo.UserName, SignOnState.Today, GameState.Cash);
-}
-
-void UpdateHighScore() { ShowHighScore(RecordCallersHighScore()); }
 
 void ShowHighScore(const HighScore& high) {
   DoorSetColor(15, 0);

@@ -3,11 +3,8 @@
 
 #include "records/scores.h"
 
-// The caller's cash against the high score (the caller's from now on when
-// it beats it); a high score above 0 is shown with "View Top Ten Players?".
-void UpdateHighScore();
-// The two halves of it: the file's part, and the screen.
-HighScore RecordCallersHighScore();
+// The high score as the call's save left it: one above 0 is shown with
+// "View Top Ten Players?".
 void ShowHighScore(const HighScore& high);
 // The week's top ten until a key; nothing without a top ten.
 void ShowTopTen();

@@ -1,6 +1,7 @@
 #include "game/setup_check.h"
 
-#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/door_state.h"
 #include "platform/diagnostics.h"
 
 DoorSetup CurrentDoorSetup() {

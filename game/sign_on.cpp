@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/door_log.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
@@ -40,8 +41,7 @@ void SignOn() { SignOnAt(platform::GetDateTime()); }
 
 void SignOnAt(const platform::DateTime& now) {
   LoadGameSettings();
-  SignOnState.DayOfWeek = static_cast<uint16_t>(now.dayOfWeek);
-  SignOnState.WeekdayNumber = SignOnState.DayOfWeek == 0 ? 7 : SignOnState.DayOfWeek;
+  SignOnState.WeekdayNumber = static_cast<uint16_t>(now.dayOfWeek == 0 ? 7 : now.dayOfWeek);
   SignOnState.MissedDays = 0;
   SignOnState.MakeupAvailable = 0;
   SignOnState.MakeupTaken = false;
@@ -57,7 +57,7 @@ void SignOnAt(const platform::DateTime& now) {
 
   for (PlayerRecord& record : found.records) {
     SignOnState.IsNewPlayer = false;
-    if (SignOnState.DayOfWeek != 1)
+    if (now.dayOfWeek != 1)
       CountMissedDays(record, SignOnState);
     else
       record.MakeupDays = 0;

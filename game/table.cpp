@@ -10,7 +10,7 @@
 #include "game/evaluate.h"
 #include "game/game_state.h"
 #include "game/screen_helpers.h"
-#include "platform/clock.h"
+#include "platform/wait.h"
 #include "utility/strings.h"
 
 namespace {
@@ -106,7 +106,7 @@ const PanelStep kPanelSteps[] = {
     {PanelOp::Goto, 49, 20},     {PanelOp::BoxRow, 0, 0, "\xC0\xC4\xD9"},
 };
 
-void RedrawPanel() {
+void RedrawPanel(const std::string& wagerDigits) {
   for (int row = kPanelTop; row <= kPanelBottom; ++row) {
     DoorGotoXY(2, row);
     DoorSetColor(3, 1);
@@ -119,7 +119,7 @@ void RedrawPanel() {
       case PanelOp::Text: DoorWrite(step.text); break;
       case PanelOp::BoxRow: DoorWrite(BoxRow(step.text[0], step.text[1], step.text[2])); break;
       case PanelOp::TurnsLeft: DoorWriteInt(GameState.TurnsLeft); break;
-      case PanelOp::WagerDigits: DoorWrite(GameState.WagerDigits); break;
+      case PanelOp::WagerDigits: DoorWrite(wagerDigits); break;
       case PanelOp::Cash: ShowCash(); break;
     }
   }
@@ -131,6 +131,45 @@ void RedrawPanel() {
 }
 
 bool IsDigit(uint8_t key) { return key >= '0' && key <= '9'; }
+
+// Where the cursor stands in the field: after the typed digits, at the
+// start while a repeated wager is shown.
+int CursorOffset(const WagerEntry& entry) {
+  return entry.repeatShown ? 0 : static_cast<int>(entry.digits.size());
+}
+
+// Shows what a key did to the field at (x, y).
+void DrawWagerStep(int x, int y, const WagerEntry& entry, WagerStep step) {
+  DoorSetColor(15, 1);
+  if (step.repeatDropped) {
+    // The repeated wager is wiped from one column left of the field.
+    DoorGotoXY(x - 1, y);
+    DoorWrite(Spaces(entry.maxLength));
+    DoorGotoXY(x, y);
+  }
+  const int cursor = x + CursorOffset(entry);
+  switch (step.result) {
+    case WagerKey::kRefused:
+    case WagerKey::kQuit: break;
+    case WagerKey::kRepeated:
+      DoorGotoXY(x, y);
+      DoorWrite(entry.digits);
+      break;
+    case WagerKey::kAccepted:
+      DoorGotoXY(x, y);
+      DoorWrite(Spaces(entry.maxLength));
+      break;
+    case WagerKey::kErased:
+      DoorGotoXY(cursor, y);
+      DoorWrite(" ");
+      platform::Delay(kBackspacePauseMs);
+      break;
+    case WagerKey::kTyped:
+      DoorGotoXY(cursor - 1, y);
+      DoorWrite(entry.digits.substr(entry.digits.size() - 1));
+      break;
+  }
+}
 
 }  // namespace
 
@@ -149,80 +188,71 @@ std::string PayoffText(Money payoff) {
   return payoff < 1000 ? "$ " + text.substr(1) : text;
 }
 
+WagerStep StepWager(WagerEntry& entry, uint8_t key) {
+  if (key == 'Q' || key == 'q') return {WagerKey::kQuit};
+  if ((key == 'R' || key == 'r') && !entry.repeatable.empty()) {
+    entry.repeatShown = true;
+    entry.digits = entry.repeatable;
+    if (key == 'r') entry.repeatable.clear();
+    return {WagerKey::kRepeated};
+  }
+  entry.repeatable.clear();
+  WagerStep step;
+  if (entry.repeatShown) {
+    entry.repeatShown = false;
+    if (key == kEnter) {
+      entry.repeatable = entry.digits;
+      return {WagerKey::kAccepted};
+    }
+    // Any other key discards the repeated wager and counts as typed.
+    entry.digits.clear();
+    step.repeatDropped = true;
+  }
+  if (key == kEnter) {
+    if (entry.digits.empty()) return step;
+    entry.repeatable = entry.digits;
+    step.result = WagerKey::kAccepted;
+  } else if (key == kBackspace && !entry.digits.empty()) {
+    entry.digits.pop_back();
+    step.result = WagerKey::kErased;
+  } else if (static_cast<int>(entry.digits.size()) < entry.maxLength && IsDigit(key)) {
+    entry.digits += static_cast<char>(key);
+    step.result = WagerKey::kTyped;
+  }
+  return step;
+}
+
 std::string ReadWager(int x, int y, int maxLength) {
-  int col = x;
-  int count = 0;
+  WagerEntry entry{maxLength, "", false, GameState.LastWagerDigits};
+  const std::string& lastWager = GameState.LastWagerText;
   const int lastWagerColumn = x + maxLength + 5;
-  GameState.RepeatShown = false;
-  GameState.WagerDigits.clear();
-  if (!GameState.LastWagerText.empty()) {
+  if (!lastWager.empty()) {
     DoorGotoXY(lastWagerColumn, y);
-    DoorWrite("Last Wager: " + GameState.LastWagerText);
+    DoorWrite("Last Wager: " + lastWager);
   }
   for (;;) {
-    DoorGotoXY(col, y);
+    DoorGotoXY(x + CursorOffset(entry), y);
     const uint8_t key = DoorReadKey();
-    if (!GameState.LastWagerText.empty()) {
+    if (!lastWager.empty()) {
       DoorGotoXY(lastWagerColumn, y);
       DoorWrite(Spaces(12));
-      DoorWrite(Spaces(static_cast<int>(GameState.LastWagerText.size()) + 5));
-      DoorGotoXY(col, y);
+      DoorWrite(Spaces(static_cast<int>(lastWager.size()) + 5));
+      DoorGotoXY(x + CursorOffset(entry), y);
     }
-    // The odds come and go; the key itself is then refused below.
-    if (key == 'P' || key == 'p') ShowPayoffOdds();
-    DoorSetColor(15, 1);
-    if (key == 'Q' || key == 'q') return "Q";
-    if ((key == 'R' || key == 'r') && !GameState.LastWagerDigits.empty()) {
-      GameState.RepeatShown = true;
-      GameState.WagerDigits = GameState.LastWagerDigits;
-      DoorGotoXY(col, y);
-      DoorWrite(GameState.WagerDigits);
-      // A lower-case r repeats only once.
-      if (key == 'r') GameState.LastWagerDigits.clear();
-      continue;
+    // The odds come and go; the key itself is then refused.
+    if (key == 'P' || key == 'p') ShowPayoffOdds(entry.digits);
+    const WagerStep step = StepWager(entry, key);
+    GameState.LastWagerDigits = entry.repeatable;
+    DrawWagerStep(x, y, entry, step);
+    if (step.result == WagerKey::kQuit) return "Q";
+    if (step.result == WagerKey::kAccepted) {
+      GameState.LastWagerText = GroupedDollars(entry.digits);
+      return entry.digits;
     }
-    GameState.LastWagerDigits.clear();
-    bool accept = key == kEnter && GameState.RepeatShown;
-    if (!accept) {
-      if (GameState.RepeatShown) {
-        // Any other key discards the repeated wager and counts as typed.
-        GameState.RepeatShown = false;
-        GameState.WagerDigits.clear();
-        DoorGotoXY(col - 1, y);
-        DoorWrite(Spaces(maxLength));
-        DoorGotoXY(col, y);
-      }
-      if (key == kEnter) {
-        if (GameState.WagerDigits.empty()) continue;
-        accept = true;
-      }
-    }
-    if (accept) {
-      GameState.LastWagerDigits = GameState.WagerDigits;
-      GameState.LastWagerText = GroupedDollars(GameState.WagerDigits);
-      DoorGotoXY(x, y);
-      DoorWrite(Spaces(maxLength));
-      return GameState.WagerDigits;
-    }
-    if (key == kBackspace && count > 0) {
-      --count;
-      --col;
-      if (!GameState.WagerDigits.empty()) GameState.WagerDigits.pop_back();
-      DoorGotoXY(col, y);
-      DoorWrite(" ");
-      platform::Delay(kBackspacePauseMs);
-      continue;
-    }
-    if (static_cast<int>(GameState.WagerDigits.size()) >= maxLength || !IsDigit(key)) continue;
-    ++count;
-    DoorGotoXY(col, y);
-    DoorWrite(std::string(1, static_cast<char>(key)));
-    GameState.WagerDigits += static_cast<char>(key);
-    ++col;
   }
 }
 
-void ShowPayoffOdds() {
+void ShowPayoffOdds(const std::string& wagerDigits) {
   for (int row = kPanelTop; row <= kPanelBottom; ++row) {
     DoorGotoXY(2, row);
     DoorSetColor(0, 0);
@@ -237,7 +267,7 @@ void ShowPayoffOdds() {
     DoorWrite(OddsText(line));
   }
   PressEnter();
-  RedrawPanel();
+  RedrawPanel(wagerDigits);
 }
 
 void DealHand() {

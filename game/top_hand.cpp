@@ -17,35 +17,29 @@ constexpr int kColumnShift = -1;
 
 }  // namespace
 
-void LoadTopHand() {
-  GameState.TopHandPayoff = 0;
+TopHandRecord LoadYesterdaysTopHand() {
   store::DeleteTopHand(WeekdayBefore(SignOnState.WeekdayNumber, 2));
-  const TopHandRecord hand = store::ReadTopHand(WeekdayBefore(SignOnState.WeekdayNumber, 1));
-  GameState.TopHandName = hand.Name;
-  GameState.TopHandPayoff = hand.Payoff;
-  GameState.TopHandCards = hand.Cards;
-  GameState.YesterdayPayoffText = ShownMoney(GameState.TopHandPayoff);
+  return store::ReadTopHand(WeekdayBefore(SignOnState.WeekdayNumber, 1));
 }
 
-void ShowYesterdaysTopHand() {
-  LoadTopHand();
+void ShowYesterdaysTopHand(const TopHandRecord& hand) {
   DoorClearScreen();
   CenterText(2, "Yesterday's Top  Hand");
   SaveColor();
-  for (size_t i = 0; i < GameState.TopHandCards.size(); ++i) {
+  for (size_t i = 0; i < hand.Cards.size(); ++i) {
     const int column = CardColumn(static_cast<int>(i)) + kColumnShift;
     // No hand recorded: a blank card area, since there is no deck yet to
     // deal from.
-    if (GameState.TopHandCards[i].empty())
+    if (hand.Cards[i].empty())
       ClearCard(column, kCardRow);
     else
-      DrawCard(column, kCardRow, GameState.TopHandCards[i]);
+      DrawCard(column, kCardRow, hand.Cards[i]);
   }
   DoorSetColor(8, 0);
   CenterText(11, "(Actual Hand)");
   RestoreColor();
-  CenterText(13, "was by " + GameState.TopHandName);
-  CenterText(14, "With a Payoff of " + GameState.YesterdayPayoffText);
+  CenterText(13, "was by " + hand.Name);
+  CenterText(14, "With a Payoff of " + ShownMoney(hand.Payoff));
   PressEnter();
 }
 

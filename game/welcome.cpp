@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/screen.h"
 #include "door/show_file.h"
 #include "game/game_state.h"

@@ -32,8 +32,4 @@ uint16_t BiosTickCount();
 // Milliseconds of a monotonic clock.
 int64_t MonotonicMilliseconds();
 
-// Blocks for ms milliseconds, or less when a hang-up or break signal comes
-// (the caller looks at the signal state afterwards).
-void Delay(int ms);
-
 }  // namespace platform

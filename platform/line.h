@@ -51,6 +51,9 @@ bool LineIsOpen();
 // Releases the line without dropping the caller: a device's RTS goes down,
 // DTR stays up.
 void LineClose();
+// Puts a standard input that LineOpenStdio made raw back as it was; safe in
+// a signal handler (the program's end and a fatal signal call it).
+void LineRestoreMode();
 
 // Reads what has arrived, without blocking. Returns the number of bytes,
 // 0 when none is waiting, -1 when the other side has gone.

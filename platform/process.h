@@ -1,18 +1,24 @@
-// The program's one way out, its exit procedures, signals, and the running
+// The program's one way out, its exit steps, signals, and the running
 // program's own facts.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace platform {
 
-// The exit chain: the procedure in ExitProc runs when the program ends; it
-// may install the one it replaced again to hand on. Every end passes here
-// once: Halt, RunError, a break, and a fatal signal.
-using ExitProcedure = void (*)();
-extern ExitProcedure ExitProc;
-// The code the program ends with; the exit procedures may read it.
-extern int ExitCode;
+// The program's end. Halt and RunError run the exit steps main() set, in
+// their order, once, each given the exit code; then the process ends: what
+// the program wrote last is shown, the terminals are given back and a
+// run-time error is said on standard error. A step that ends the program
+// again skips the steps after it. A break and a hang-up end through Halt
+// too; a fatal signal (SIGSEGV, SIGABRT ...) runs no step: it only gives
+// the terminals back.
+using ExitStep = void (*)(int exitCode);
+// The steps every end from now on runs, replacing those set before (at
+// most kMaxExitSteps; more ends the program with SIGABRT).
+constexpr int kMaxExitSteps = 8;
+void SetExitSteps(std::initializer_list<ExitStep> steps);
 
 [[noreturn]] void Halt(int code);
 // Ends the program with a run-time error's code. No code location exists on

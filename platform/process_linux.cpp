@@ -19,11 +19,6 @@
 
 namespace platform {
 
-void LineRestoreMode();  // line_linux.cpp: puts a raw-mode stdin back
-
-ExitProcedure ExitProc = nullptr;
-int ExitCode = 0;
-
 namespace {
 
 // The signals' state, the exit path's and the command line's. The signal
@@ -35,6 +30,9 @@ struct ProcessState {
   volatile sig_atomic_t checkBreak = 0;
   int wakePipe[2] = {-1, -1};
   bool halting = false;
+  int exitCode = 0;
+  ExitStep exitSteps[kMaxExitSteps] = {};
+  int exitStepCount = 0;
   HangupAction hangupAction = nullptr;
   int argumentCount = 0;
   char** arguments = nullptr;
@@ -88,7 +86,7 @@ void RestoreTerminals() {
     StandardErrorLine(program.substr(program.rfind('/') + 1) + ": " + RunErrorNote());
   }
   fflush(nullptr);
-  _exit(ExitCode & 0xFF);
+  _exit(process.exitCode & 0xFF);
 }
 
 void OnSignal(int signo) {
@@ -105,6 +103,8 @@ void OnSignal(int signo) {
   errno = saved;
 }
 
+// A fatal signal runs no exit step (the program's state cannot be trusted):
+// the terminals are given back and the signal ends the process.
 void OnFatalSignal(int signo) {
   RestoreTerminals();
   signal(signo, SIG_DFL);
@@ -113,15 +113,22 @@ void OnFatalSignal(int signo) {
 
 }  // namespace
 
+void SetExitSteps(std::initializer_list<ExitStep> steps) {
+  // More steps than there is room for is the program's own fault: none is
+  // dropped quietly.
+  if (steps.size() > static_cast<size_t>(kMaxExitSteps)) {
+    StandardErrorLine("SetExitSteps: more than " + std::to_string(kMaxExitSteps) + " steps");
+    abort();
+  }
+  process.exitStepCount = 0;
+  for (ExitStep step : steps) process.exitSteps[process.exitStepCount++] = step;
+}
+
 [[noreturn]] void Halt(int code) {
-  ExitCode = code;
+  process.exitCode = code;
   if (process.halting) EndProcess();
   process.halting = true;
-  while (ExitProc != nullptr) {
-    ExitProcedure procedure = ExitProc;
-    ExitProc = nullptr;
-    procedure();
-  }
+  for (int i = 0; i < process.exitStepCount; ++i) process.exitSteps[i](code);
   EndProcess();
 }
 

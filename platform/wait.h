@@ -19,6 +19,10 @@ enum WaitEvent : unsigned {
 // for keys or for time.
 void FlushOutput();
 
+// Blocks for ms milliseconds, or less when a hang-up or break signal comes
+// (the caller looks at the signal state afterwards).
+void Delay(int ms);
+
 // Waits at most timeoutMs milliseconds (-1 for no limit) until a local key,
 // bytes on the caller's line (when watchLine) or a signal arrive. Returns
 // the events seen (a combination of WaitEvent bits).

@@ -10,7 +10,7 @@ store::CallerRecords TakeCallerRecords(const platform::DateTime& now,
                                        const GameSettingsRecord& settings,
                                        SignOnStateRecord& signOn, const std::string& userName) {
   const store::Transaction transaction;
-  if (signOn.DayOfWeek == 1) MondayResetOn(now, settings);
+  if (now.dayOfWeek == 1) MondayResetOn(now, settings);
   MidweekResetCheckOn(now, settings, signOn);
   signOn.Today = FormatDate(now.day, now.month, now.year, true, true, '/', 1);
 

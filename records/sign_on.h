@@ -11,7 +11,6 @@
 
 struct SignOnStateRecord {
   std::string Today;  // MM/DD/YY
-  uint16_t DayOfWeek = 0;
   uint16_t WeekdayNumber = 0;  // Monday 1 .. Sunday 7
   std::string PlayerName;
   bool IsNewPlayer = false;

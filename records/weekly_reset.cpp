@@ -103,9 +103,8 @@ void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& sett
 
 void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord& settings,
                          SignOnStateRecord& signOn) {
-  if (signOn.DayOfWeek == 1) return;
+  if (now.dayOfWeek == 1) return;
   const store::Transaction transaction;
-  signOn.DayOfWeek = static_cast<uint16_t>(now.dayOfWeek);
   const std::string today = FormatDate(now.day, now.month, now.year, true, true, '-', 1);
   signOn.ThisMonday = MondayOfWeek(today, now.dayOfWeek);
   if (std::string line; store::ReadResetMarker(line)) {

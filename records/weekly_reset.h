@@ -34,8 +34,8 @@ void ResetPlayerRecordsAt(char* bytes, size_t count, const std::string& lastPlay
 // reset; one that holds a day after today (a clock set back) resets nobody
 // and is kept as it is, with a warning; so on the other days.
 void MondayResetOn(const platform::DateTime& now, const GameSettingsRecord& settings);
-// On the other days: a week without its reset (nobody played on Monday)
-// gets it now, counted from this week's Monday. Sets signOn's DayOfWeek,
-// ThisMonday and WeeklyResetDone.
+// On the other days (nothing on a Monday): a week without its reset (nobody
+// played on Monday) gets it now, counted from this week's Monday. Sets
+// signOn's ThisMonday and WeeklyResetDone.
 void MidweekResetCheckOn(const platform::DateTime& now, const GameSettingsRecord& settings,
                          SignOnStateRecord& signOn);

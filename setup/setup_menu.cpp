@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/wait.h"
 #include "records/data_files.h"
 #include "records/door_check.h"
 #include "records/player.h"

@@ -63,7 +63,6 @@ struct CommandState {
   // A failure the command has already explained: the exit procedure adds
   // nothing.
   bool explained = false;
-  platform::ExitProcedure previousExitProc = nullptr;
 };
 
 CommandState& Command() {
@@ -82,14 +81,6 @@ void Complain(const std::string& text) { platform::WarnLine("pokerutil: " + text
   platform::Halt(code);
 }
 
-// A file operation that failed ends a command with its DOS-style code, as
-// it ends the menu; the code is named since there is no error screen here.
-void CommandExitProcedure() {
-  platform::ExitProc = Command().previousExitProc;
-  // A run-time error says itself, with the file, when the program ends.
-  if (platform::ExitCode != 0 && !Command().explained && platform::RunErrorText().empty())
-    Complain("a file operation failed (DOS error code " + std::to_string(platform::ExitCode) +
-             ").");
 }
 
 // Writes a file of the new door unless one of that name (in any case) is
@@ -208,9 +199,15 @@ bool IsOption(const std::string& argument, const std::string& option) {
 
 void MarkCommandExplained() { Command().explained = true; }
 
+// A file operation that failed ends a command with its DOS-style code, as
+// it ends the menu; the code is named since there is no error screen here.
+void CommandExitProcedure(int exitCode) {
+  // A run-time error says itself, with the file, when the program ends.
+  if (exitCode != 0 && !Command().explained && platform::RunErrorText().empty())
+    Complain("a file operation failed (DOS error code " + std::to_string(exitCode) + ").");
+}
+
 void RunSysopCommand() {
-  Command().previousExitProc = platform::ExitProc;
-  platform::ExitProc = CommandExitProcedure;
   const std::string argument = platform::Argument(1);
   if (argument == "--help") {
     Say(kUsage);

@@ -22,6 +22,9 @@ void MarkCommandExplained();
 
 // Runs the command the command line names and ends the program.
 [[noreturn]] void RunSysopCommand();
+// A command's exit step: a failed file operation not yet explained is said
+// on standard error with its DOS-style code.
+void CommandExitProcedure(int exitCode);
 
 // The players sorted by cash, richest first (equal amounts in file order).
 std::vector<PlayerRecord> PlayersByCash(const store::PlayerList& list);

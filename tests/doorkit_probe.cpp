@@ -5,8 +5,8 @@
 //   options: --stdio (the caller on standard input and output)
 //            --remote=SPEED --noansi --time=MINUTES --name=NAME
 //            --security=N --program=TITLE --utility (end like pokerutil:
-//            the UTILITY exit screens; otherwise the door's exit procedure
-//            ends the chain)
+//            the UTILITY exit screens; otherwise the door's exit step
+//            alone)
 //   doorkit_probe --door [--steps=STEP,STEP...] DOOR-COMMAND-LINE...
 //            starts as the door does (configuration, drop file, line),
 //            then runs the steps
@@ -21,17 +21,18 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/show_file.h"
 #include "door/startup.h"
 #include "door/status.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/wait.h"
 #include "utility/startup.h"
 
 namespace {
@@ -137,7 +138,10 @@ int RunAsDoor(int argc, char** argv) {
   }
   doorArgs.push_back(nullptr);
   platform::SetCommandLine(static_cast<int>(doorArgs.size() - 1), doorArgs.data());
+  platform::SetExitSteps({UtilityExitProcedure});
   UtilityStartUp();
+  DoorReadCommandLine();
+  platform::SetExitSteps({DoorExitProcedure});
   DoorStartUp();
   DoorWrite("[started]");
   for (const std::string& step : steps) RunStep(step);
@@ -162,12 +166,13 @@ int main(int argc, char** argv) {
     else steps.push_back(a);
   }
   if (!stdio) platform::TerminalAttach(0, 1);
+  platform::SetExitSteps({UtilityExitProcedure});
   UtilityStartUp();
   TakeStartTime();
   if (utility) {
     platform::ConsoleSetCheckBreak(true);
   } else {
-    platform::ExitProc = DoorExitProcedure;
+    platform::SetExitSteps({DoorExitProcedure});
     if (stdio) {
       ComUseStdio();
       ComOpen(1);

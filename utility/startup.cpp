@@ -4,7 +4,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "utility/strings.h"
-#include "utility/text_file.h"
 
 namespace {
 
@@ -12,7 +11,6 @@ namespace {
 // adapter the screen is needs no keeping: a Linux terminal is always a
 // colour display with the EGA's features.
 struct UtilityStateRecord {
-  platform::ExitProcedure PreviousExitProc = nullptr;
   uint8_t SavedTextAttr = 0x07;
 };
 
@@ -61,10 +59,6 @@ void WriteValue(int row, const std::string& value) {
 
 }  // namespace
 
-bool DetectVideo() { return true; }
-
-bool EgaPresent() { return true; }
-
 void SetCursorShape(int shape) {
   if (shape < kCursorBlock || shape > kCursorHalf) return;
   platform::ConsoleSetCursorShape(kCursorShapes[shape].first,
@@ -95,12 +89,12 @@ bool FileExists(const std::string& name) { return platform::FileExists(name); }
 
 void ConsumeGoFile() {
   const std::string name = "UTILITY.GO";
+  // Read only for what the sysop sees: a file that cannot be opened stays
+  // where it is, and one that cannot be read ends with a run-time error.
   std::string contents;
   int error = platform::ReadWholeFile(name, contents);
   if (error == platform::kDosReadError) platform::RunError(error);
   if (error != platform::kDosOk) return;
-  TextReader file(std::move(contents), false);
-  while (!file.Eof()) file.ReadChar();
   platform::SetArchiveOnly(name);
   platform::DeleteFile(name);
 }
@@ -114,18 +108,15 @@ std::string HexWord(uint16_t value) {
 }
 
 void UtilityStartUp() {
-  UtilityState.PreviousExitProc = platform::ExitProc;
-  platform::ExitProc = UtilityExitProcedure;
   UtilityState.SavedTextAttr = platform::ConsoleTextAttr();
   SetCursorShape(kCursorNormal);
   SetBlink(true);
   if (FileExists("UTILITY.GO")) ConsumeGoFile();
 }
 
-void UtilityExitProcedure() {
-  platform::ExitProc = UtilityState.PreviousExitProc;
+void UtilityExitProcedure(int exitCode) {
   SetCursorShape(kCursorNormal);
-  if (platform::ExitCode != 0) {
+  if (exitCode != 0) {
     // No code location exists here: the address is always 0000:0000.
     std::string address = HexWord(0) + ":" + HexWord(0);
     platform::ConsoleWindow(1, 1, 80, 25);
@@ -133,7 +124,7 @@ void UtilityExitProcedure() {
     platform::ConsoleGotoXY(1, 25);
     for (int i = 0; i < 8; ++i) platform::ConsoleWriteLn("");
     BoxLine(18, BoxBorder(0xC9, 0xBB));
-    if (platform::ExitCode == 255) {
+    if (exitCode == 255) {
       BoxLine(19, BoxRow("    Program Terminated by Operator !"));
       BoxLine(20, BoxRow("      Press <any key> to Continue"));
       BoxLine(21, BoxBorder(0xC8, 0xBC));
@@ -148,7 +139,7 @@ void UtilityExitProcedure() {
       BoxLine(24, BoxBorder(0xC8, 0xBC));
       platform::ConsoleSetTextAttr(kValueAttr);
       std::string path = platform::ProgramPath();
-      std::string code = std::to_string(platform::ExitCode);
+      std::string code = std::to_string(exitCode);
       WriteValue(20, path);
       WriteValue(21, code);
       WriteValue(22, address);

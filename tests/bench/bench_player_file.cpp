@@ -123,14 +123,14 @@ void BM_SignOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SignOn)->Unit(benchmark::kMillisecond);
 
-void BM_SavePlayer(benchmark::State& state) {
+void BM_SaveAtClose(benchmark::State& state) {
   for (auto _ : state) {
     SignedOnState();
     GameState.RoundsToday = 2;
-    SavePlayer();
+    SaveAtClose();
   }
 }
-BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAtClose)->Unit(benchmark::kMillisecond);
 
 // The caller's record no longer where sign-on found it (the sysop removed
 // a player meanwhile): the file is searched once more.

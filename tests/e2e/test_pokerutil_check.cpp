@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "door/door_config.h"
 #include "tests/e2e/probe.h"
 #include "tests/e2e/run_program.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/startup.h"
 

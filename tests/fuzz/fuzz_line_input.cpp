@@ -19,8 +19,8 @@
 #include <string>
 
 #include "door/charset.h"
-#include "door/com.h"
 #include "door/line_ends.h"
+#include "door/serial.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using fuzz::Check;

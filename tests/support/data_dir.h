@@ -1,6 +1,7 @@
 // A test of the game's records: a fresh directory of data files made the
 // current directory, as the door runs in its own, and removed afterwards;
-// the game's records start afresh.
+// the game's records (the game, its settings, sign-on's and the deck's)
+// start afresh, after the door's (DoorTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <iterator>
 #include <string>
 
+#include "door/door_config.h"
 #include "door/keyboard.h"
 #include "game/call_end.h"
+#include "game/deck.h"
 #include "game/game_state.h"
 #include "game/score_screens.h"
 #include "game/screen_helpers.h"
@@ -36,7 +39,7 @@ class DataDirTest : public DoorTest {
     GameState = GameStateRecord{};
     GameSettings = GameSettingsRecord{};
     SignOnState = SignOnStateRecord{};
-    DoorConfig = DoorConfigRecord{};
+    DeckState = DeckStateRecord{};
   }
   void TearDown() override {
     std::filesystem::current_path(home_);

@@ -1,5 +1,7 @@
-// A fresh local screen and a fresh double of the caller's line for each
-// test of the door layer, and screen rows read back as text.
+// Each test of the door layer starts with the door's state as at start-up:
+// the caller, the configuration, the session, the local interpreter, the
+// key waits, a cleared local screen and a fresh double of the caller's
+// line; and screen rows read back as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +9,9 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/door_state.h"
+#include "door/keyboard.h"
 #include "door/screen.h"
 #include "platform/console.h"
 #include "support/fake_com.h"
@@ -29,10 +34,11 @@ inline std::string Row(const std::string& text) {
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Ends any sequence an earlier test left unfinished.
-    LocalWrite("\x18");
+    LocalAnsiReset();
+    KeyWaitReset();
     CallerInfo = CallerInfoRecord{};
-    DoorState.ProgramName.clear();
+    DoorConfig = DoorConfigRecord{};
+    DoorState = DoorStateRecord{};
     platform::ConsoleWindow(1, 1, 80, 25);
     platform::ConsoleSetTextAttr(0x07);
     platform::ConsoleClrScr();

@@ -1,8 +1,8 @@
+#include "door/serial.h"
 #include "support/fake_com.h"
 
 #include <deque>
 
-#include "door/com.h"
 
 namespace {
 std::string sent;
@@ -23,7 +23,7 @@ void FakeComReset() {
 
 void ComOpen(int16_t) {}
 void ComClose() {}
-void ComSetParams(int32_t, int, int, int) {}
+void ComSetSpeed(int32_t) {}
 bool ComCharReady() { return !received.empty(); }
 uint16_t ComReadChar() {
   if (received.empty()) return 0xFFFF;

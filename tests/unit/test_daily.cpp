@@ -188,7 +188,7 @@ TEST_F(Daily, TuesdayToFridayOffersTwoAndTakingOneAddsItsPlays) {
   EXPECT_EQ(SignOnState.MissedDays, 2);
   EXPECT_TRUE(SignOnState.MakeupTaken);
   EXPECT_EQ(GameState.RoundsToday, 6);
-  SavePlayer();
+  SaveAtClose();
   PlayerRecord saved = Saved(1);
   EXPECT_EQ(saved.PlaysLeft, 5);
   EXPECT_EQ(saved.MakeupDays, 1);  // 2 banked, 1 taken
@@ -201,7 +201,7 @@ TEST_F(Daily, MondayMakesNoOfferWhateverTheBank) {
   EXPECT_FALSE(SignOnState.MakeupTaken);
   EXPECT_EQ(SignOnState.MakeupAvailable, 0);
   EXPECT_EQ(GameState.RoundsToday, 3);
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Saved(1).MakeupDays, 3);  // the file's bank; the reset empties it
 }
 
@@ -210,7 +210,7 @@ TEST_F(Daily, UsedUpTodayButTakingAMakeupDayPlays) {
   WriteCaller("03/10/95", 0, 1);
   SignOnWithKeys("\ry", 10);
   EXPECT_EQ(GameState.RoundsToday, 3);
-  SavePlayer();
+  SaveAtClose();
   PlayerRecord saved = Saved(1);
   EXPECT_EQ(saved.PlaysLeft, 2);
   EXPECT_EQ(saved.MakeupDays, 0);
@@ -220,7 +220,7 @@ TEST_F(Daily, WithoutSettingsAMakeupDayAddsNoPlaysButLiftsTheRefusal) {
   WriteCaller("03/10/95", 0, 1);
   SignOnWithKeys("\ry", 10);
   EXPECT_EQ(GameState.RoundsToday, 0);
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Saved(1).PlaysLeft, -1);
 }
 
@@ -230,7 +230,7 @@ TEST_F(Daily, NoPlaysADayCountsBelowZeroAndIsNeverRefused) {
   for (int16_t expected : {int16_t{-1}, int16_t{-2}, int16_t{-3}}) {
     SignOnState = SignOnStateRecord{};
     SignOnWithKeys("\r", 10);
-    SavePlayer();
+    SaveAtClose();
     EXPECT_EQ(Saved(1).PlaysLeft, expected);
   }
 }
@@ -239,16 +239,16 @@ TEST_F(Daily, SecondCallOfTheDayDoesNotBankAgain) {
   WriteSettings("3", "2");
   WriteCaller("03/07/95", 0, 0);
   SignOnWithKeys("\rn", 10);
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Saved(1).MakeupDays, 2);
   SignOnState = SignOnStateRecord{};
   SignOnWithKeys("\rn", 10);
   EXPECT_EQ(SignOnState.MakeupAvailable, 2);  // offered from the bank
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Saved(1).MakeupDays, 2);
 }
 
-void DumpRowsThreeAndFive() {
+void DumpRowsThreeAndFive(int) {
   std::fprintf(stderr, "[%s|%s]", RowText(3).c_str(), RowText(5).c_str());
 }
 
@@ -257,7 +257,7 @@ TEST_F(Daily, UsedUpTodayAndDecliningIsRefusedWithNothingWritten) {
   WriteCaller("03/10/95", 0, 1);
   EXPECT_EXIT(
       {
-        platform::ExitProc = DumpRowsThreeAndFive;
+        platform::SetExitSteps({DumpRowsThreeAndFive});
         SignOnWithKeys("\rn", 10);
       },
       ::testing::ExitedWithCode(0),

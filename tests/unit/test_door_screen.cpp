@@ -141,8 +141,8 @@ TEST_F(Interpreter, WholeWritesAndSingleBytesGiveTheSameScreen) {
   ScreenBuffer whole = platform::ScreenMemory();
   int x = platform::ConsoleWhereX(), y = platform::ConsoleWhereY();
   SetUp();
-  for (char c : stream) LocalAnsiPutChar(static_cast<uint8_t>(c));
-  LocalAnsiPutChar(0x18);
+  for (char c : stream) LocalWrite(std::string(1, c));
+  LocalWrite("\x18");
   EXPECT_TRUE(whole == platform::ScreenMemory());
   EXPECT_EQ(platform::ConsoleWhereX(), x);
   EXPECT_EQ(platform::ConsoleWhereY(), y);

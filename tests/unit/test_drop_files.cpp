@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tests/support/file_privileges.h"
@@ -117,15 +118,15 @@ std::string ErrorLine(const std::string& message) {
   return "\xE2\x96\xA0 " + Literal(message) + "\n";
 }
 
-// Run as the exit procedure in a dying reader: shows what CallerInfo holds.
-void ShowCallerAtExit() {
+// Run as the exit step in a dying reader: shows what CallerInfo holds.
+void ShowCallerAtExit(int) {
   std::fprintf(stderr, "UserName=[%s] TimeLeft=%d\n", CallerInfo.UserName.c_str(),
                CallerInfo.TimeLeft);
 }
 
 // A reader that ends the program where it should not would otherwise end
 // the test run with code 0, as if it had passed.
-void FailOnProgramEnd() {
+void FailOnProgramEnd(int) {
   std::fprintf(stderr, "a drop-file reader ended the program\n");
   std::abort();
 }
@@ -133,8 +134,7 @@ void FailOnProgramEnd() {
 class DropFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedExitProc_ = platform::ExitProc;
-    platform::ExitProc = FailOnProgramEnd;
+    platform::SetExitSteps({FailOnProgramEnd});
     std::string pattern = ::testing::TempDir() + "dropfiles.XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern + "/";
@@ -143,7 +143,7 @@ class DropFiles : public ::testing::Test {
     DoorConfig.DropFilePath = dir_;
   }
   void TearDown() override {
-    platform::ExitProc = savedExitProc_;
+    platform::SetExitSteps({});
     fs::remove_all(dir_);
   }
 
@@ -154,7 +154,6 @@ class DropFiles : public ::testing::Test {
   std::string Path() const { return dir_; }
 
   std::string dir_;
-  platform::ExitProcedure savedExitProc_ = nullptr;
 };
 
 // Here the program is meant to end: with nothing but the message.
@@ -162,7 +161,7 @@ class DropFilesDeathTest : public DropFiles {
  protected:
   void SetUp() override {
     DropFiles::SetUp();
-    platform::ExitProc = nullptr;
+    platform::SetExitSteps({});
   }
 };
 
@@ -580,7 +579,7 @@ TEST_F(DropFiles, DirectoryEndingInBackslash) {
   }
   EXPECT_EXIT(
       {
-        platform::ExitProc = nullptr;
+        platform::SetExitSteps({});
         ReadDoorSys();
       },
       ::testing::ExitedWithCode(0), ErrorLine("ERROR: " + Path() + "node1\\/DOOR.SYS not found!"));
@@ -645,7 +644,7 @@ TEST_F(DropFilesDeathTest, FieldsBeforeAFailureStay) {
   Write("DOOR.SYS", TextFile(52, lines));
   EXPECT_EXIT(
       {
-        platform::ExitProc = ShowCallerAtExit;
+        platform::SetExitSteps({ShowCallerAtExit});
         ReadDoorSys();
       },
       ::testing::ExitedWithCode(0), "UserName=\\[John Smith\\] TimeLeft=60\n");
@@ -747,7 +746,7 @@ TEST_F(DropFilesDeathTest, PcboardMessages) {
     // Nothing is taken unless both records were read.
     EXPECT_EXIT(
         {
-          platform::ExitProc = ShowCallerAtExit;
+          platform::SetExitSteps({ShowCallerAtExit});
           ReadPcboardSys();
         },
         ::testing::ExitedWithCode(0), ErrorLine(c.message) + "UserName=\\[\\] TimeLeft=60\n");
@@ -874,7 +873,7 @@ TEST_F(DropFilesDeathTest, ANameLeftEmptyIsRefused) {
   Write("USERS", UsersRecord("Springfield", 10));
   EXPECT_EXIT(
       {
-        platform::ExitProc = ShowCallerAtExit;
+        platform::SetExitSteps({ShowCallerAtExit});
         ReadPcboardSys();
       },
       ::testing::ExitedWithCode(0),

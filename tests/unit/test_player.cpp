@@ -162,7 +162,7 @@ TEST_F(PlayerFile, FirstCallEverCreatesTheSentinelThenAppendsTheCaller) {
   EXPECT_EQ(GameState.RoundsToday, 3);
 
   GameState.Cash = 1500;
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(GameState.RoundsToday, 2);
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + Rec("Jane Caller", "03/07/95", 1500, 2));
 }
@@ -181,7 +181,7 @@ TEST_F(PlayerFile, ReturningCallerKeepsCashAndBankAndIsRewrittenInPlace) {
   EXPECT_EQ(SignOnState.PreviousPlayDate, "03/06/95");
 
   GameState.Cash = 5200;
-  SavePlayer();
+  SaveAtClose();
   std::string saved = mine;
   StorePlayerRecordAt({"Jane Caller", "03/07/95", 5200, 2, 0x5A, 2}, saved.data());
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + other + saved);
@@ -194,7 +194,7 @@ TEST_F(PlayerFile, KovIsTheSentinelsPlayer) {
   EXPECT_FALSE(SignOnState.IsNewPlayer);
   EXPECT_EQ(GameState.Cash, 0);
   EXPECT_EQ(GameState.RoundsToday, 3);
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Read("poker.dat"), Rec("KOV", "03/07/95", 0, 2));
 }
 
@@ -206,7 +206,7 @@ TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersWithoutCase) {
   EXPECT_FALSE(SignOnState.IsNewPlayer);
   EXPECT_EQ(GameState.Cash, 10);
   GameState.Cash = 20;
-  SavePlayer();
+  SaveAtClose();
   // The record keeps the spelling it was made with.
   EXPECT_EQ(Read("poker.dat").substr(kPlayerRecordSize, kPlayerRecordSize),
             Rec("john smith", "03/07/95", 20, 2));
@@ -216,7 +216,7 @@ TEST_F(PlayerFile, NamesAreKeyedByTheirFirst20CharactersWithoutCase) {
   SignOnWithKeys("\r", 7);
   EXPECT_TRUE(SignOnState.IsNewPlayer);
   GameState.Cash = 1234;
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Read("poker.dat").substr(2 * kPlayerRecordSize),
             Rec("Bartholomew Q Fitzwi", "03/07/95", 1234, 2));
 
@@ -237,7 +237,7 @@ TEST_F(PlayerFile, EveryRecordOfTheCallerIsReadAndRewritten) {
   // plays are not renewed.
   EXPECT_EQ(GameState.Cash, 200);
   EXPECT_EQ(GameState.RoundsToday, 1);
-  SavePlayer();
+  SaveAtClose();
   const std::string saved = Rec("Jane Caller", "03/07/95", 200, 0);
   EXPECT_EQ(Read("poker.dat"),
             SentinelPlayerRecord() + saved + Rec("Other", "03/06/95", 5, 0) + saved);
@@ -248,7 +248,7 @@ TEST_F(PlayerFile, PartialLastRecordIsNoRecordAndTheNewCallerGoesInItsPlace) {
   Write("poker.dat", SentinelPlayerRecord() + Rec("Jane Caller", "03/06/95", 99, 0).substr(0, 40));
   SignOnWithKeys("\r", 7);
   EXPECT_TRUE(SignOnState.IsNewPlayer);
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + Rec("Jane Caller", "03/07/95", 1000, 2));
 }
 
@@ -274,7 +274,7 @@ TEST_F(PlayerFile, ASaveAfterAnotherNodesResetKeepsWhatTheResetLeft) {
   Write("reset.dat", "03/13/95");
   Write("poker.dat", reset);
   GameState.Cash = 9000;
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Read("poker.dat"), reset);
 }
 
@@ -282,7 +282,7 @@ TEST_F(PlayerFile, ARemovedPlayerWhoPlaysOnIsAppendedAgain) {
   SignOnWithKeys("\r", 7);
   Write("poker.dat", SentinelPlayerRecord() + Rec("Other", "03/06/95", 10, 1));
   GameState.Cash = 1200;
-  SavePlayer();
+  SaveAtClose();
   EXPECT_EQ(Read("poker.dat"), SentinelPlayerRecord() + Rec("Other", "03/06/95", 10, 1) +
                                    Rec("Jane Caller", "03/07/95", 1200, 0));
 }
@@ -290,7 +290,7 @@ TEST_F(PlayerFile, ARemovedPlayerWhoPlaysOnIsAppendedAgain) {
 TEST_F(PlayerFile, SavingWithThePlayerFileGoneIsFileNotFound) {
   SignOnWithKeys("\r", 7);
   fs::remove("poker.dat");
-  EXPECT_EXIT(SavePlayer(), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(SaveAtClose(), ::testing::ExitedWithCode(2), "");
 }
 
 TEST_F(PlayerFile, FileNameIsMatchedWhateverItsCase) {
@@ -339,14 +339,14 @@ TEST_F(PlayerFile, WelcomeScreenWithMakeupDaysDisabledOrNoSettings) {
   EXPECT_EQ(SentAfter(FakeComSent(), "Payoff"), "");
 }
 
-void DumpRowsThreeAndFive() {
+void DumpRowsThreeAndFive(int) {
   std::fprintf(stderr, "[%s|%s]", RowText(3).c_str(), RowText(5).c_str());
 }
 
 TEST_F(PlayerFile, GoodbyeCentresTheWholeLineAndEndsTheProgram) {
   EXPECT_EXIT(
       {
-        platform::ExitProc = DumpRowsThreeAndFive;
+        platform::SetExitSteps({DumpRowsThreeAndFive});
         ShowGoodbye();
       },
       ::testing::ExitedWithCode(0),

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "door/caller_info.h"
-#include "door/com.h"
 #include "door/keyboard.h"
+#include "door/serial.h"
 #include "game/game_state.h"
 #include "records/money.h"
 #include "records/player.h"
@@ -90,13 +90,17 @@ class ScoreFiles : public DataDirTest {
     // Signed on in this week, whose reset is done.
     Write("reset.dat", "03/06/95");
     SignOnState.ResetMarker = "03/06/95";
+    // The caller's record as sign-on made it: the call's save rewrites it
+    // with the top ten and the high score.
+    Write("poker.dat", SentinelPlayerRecord());
+    SignOnState.PlayerName = "Jane Caller";
     Remote();  // keys come from the double of the caller's line
   }
 };
 
-TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {
+TEST_F(ScoreFiles, TheCallsSaveMakesTheTopTenAndRewritesItWhole) {
   GameState.Cash = 1500;
-  UpdateTopTen();
+  SaveAtClose();
   std::string expected = "Jane Caller\r\n 1.50000000000000E+0003\r\n";
   for (int k = 2; k <= 10; ++k) expected += kBlankEntry;
   EXPECT_EQ(Read("TopTen.dat"), expected);
@@ -104,7 +108,7 @@ TEST_F(ScoreFiles, UpdateTopTenMakesTheFileAndRewritesItWhole) {
   // The name is the caller's key: the first 20 characters.
   CallerInfo.UserName = "A Caller With A Very Long Name";
   GameState.Cash = 2500;
-  UpdateTopTen();
+  SaveAtClose();
   const std::string top = "A Caller With A Very\r\n 2.50000000000000E+0003\r\n"
                           "Jane Caller\r\n 1.50000000000000E+0003\r\n";
   EXPECT_EQ(Read("TopTen.dat").substr(0, top.size()), top);
@@ -114,10 +118,10 @@ TEST_F(ScoreFiles, ANewWeekSinceSignOnKeepsTheCallOutOfItsTopTen) {
   // Another node has done the next week's reset while this call went on.
   Write("reset.dat", "03/13/95");
   GameState.Cash = 5000;
-  UpdateTopTen();
+  SaveAtClose();
   EXPECT_FALSE(fs::exists("TopTen.dat"));
   Write("TopTen.dat", TopTenContents(ListOf({{"New Week", 1200}})));
-  UpdateTopTen();
+  SaveAtClose();
   EXPECT_EQ(Read("TopTen.dat"), TopTenContents(ListOf({{"New Week", 1200}})));
 }
 
@@ -140,13 +144,13 @@ TEST_F(ScoreFiles, AnUnreadableTopTenIsSetAsideAndStartsAnew) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"TopTen.dat", "reset.dat", "topten.dat.bad"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"TopTen.dat", "poker.dat", "reset.dat", "topten.dat.bad"}));
 }
 
 TEST_F(ScoreFiles, HighScoreFirstEverCallShowsTheHolder) {
   GameState.Cash = 1500;
   FakeComReceive("n");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_EQ(Read("Hscore.dat"), "Jane Caller\r\n03/07/95\r\n 1.50000000000000E+0003\r\n");
   const std::string yellow = "\x1b[0;1;33;40m", magenta = "\x1b[0;35;40m";
   EXPECT_EQ(FakeComSent(), "\x1b[0;1;37;40m\x1b[2J" +
@@ -164,27 +168,27 @@ TEST_F(ScoreFiles, HighScoreIsTakenOnlyByMoreCash) {
   Write("hscore.dat", "Old Holder\r\n01/02/95\r\n 2.00000000000000E+0003\r\n");
   GameState.Cash = 2000;
   FakeComReceive("x");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_EQ(Read("hscore.dat"), "Old Holder\r\n01/02/95\r\n 2.00000000000000E+0003\r\n");
   EXPECT_EQ(store::ReadHighScore().Holder, "Old Holder");
 
   GameState.Cash = 2001;
   FakeComReceive("x");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_EQ(Read("hscore.dat"), "Jane Caller\r\n03/07/95\r\n 2.00100000000000E+0003\r\n");
 
   // An amount that is no number reads as 0: any cash takes the record.
   Write("hscore.dat", "Old Holder\r\n01/02/95\r\n 2.0E+0003 \r\n");
   GameState.Cash = 1;
   FakeComReceive("x");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_EQ(store::ReadHighScore().Amount, 1);
 }
 
 TEST_F(ScoreFiles, NoRecordAndNoCashShowsNothing) {
   GameState.Cash = 0;
   FakeComReceive("Y");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_EQ(Read("Hscore.dat"), "\r\n\r\n0\r\n");
   EXPECT_EQ(FakeComSent(), "\x1b[0;1;37;40m");
   EXPECT_EQ(DoorReadKey(), 'Y');  // no key was taken
@@ -194,7 +198,7 @@ TEST_F(ScoreFiles, YesShowsTheTopTen) {
   Write("TopTen.dat", "Jane Caller\r\n 1.50000000000000E+0003\r\n");
   GameState.Cash = 1500;
   FakeComReceive("y\r");
-  UpdateHighScore();
+  ShowHighScore(SaveAtClose());
   EXPECT_NE(FakeComSent().find("Top Ten Players  "), std::string::npos);
   EXPECT_FALSE(ComCharReady());
 }

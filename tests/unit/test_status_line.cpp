@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "door/door_state.h"
 #include "door/keyboard.h"
 #include "door/status.h"
 #include "support/door_fixture.h"

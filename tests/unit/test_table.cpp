@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "door/com.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/serial.h"
 #include "door/show_file.h"
 #include "game/cards.h"
 #include "game/deck.h"
@@ -60,10 +60,6 @@ class Table : public DataDirTest {
     TakeStartTime();
     GameState = GameStateRecord{};
     GameSettings.LowPairNumber = 1;
-    GameState.WagerDigits.clear();
-    GameState.LastWagerDigits.clear();
-    GameState.LastWagerText.clear();
-    GameState.RepeatShown = false;
     InitDeck();
     DeckState.DealPosition = 1;
   }
@@ -95,6 +91,52 @@ TEST(MoneyTexts, GroupedDollarsAndThePayoffText) {
   EXPECT_EQ(PayoffText(1000), "$1,000");
   EXPECT_EQ(PayoffText(1234567), "$1,234,567");
   EXPECT_EQ(PayoffText(499999500), "$499,999,500");
+}
+
+// The field after each key sequence, and what its last key did.
+TEST(WagerEntryStep, KeySequences) {
+  using K = WagerKey;
+  struct Case {
+    const char* name;
+    const char* repeatable;  // the last accepted wager, "" for none
+    const char* keys;
+    const char* digits;
+    bool repeatShown;
+    const char* repeatableAfter;
+    WagerKey last;
+    bool repeatDropped;
+  } cases[] = {
+      {"a digit", "", "5", "5", false, "", K::kTyped, false},
+      {"the field is full", "", "1234567", "123456", false, "", K::kRefused, false},
+      {"Enter takes the digits", "", "000123\r", "000123", false, "000123", K::kAccepted, false},
+      {"Enter on an empty field", "", "\r", "", false, "", K::kRefused, false},
+      {"Backspace erases the last digit", "", "12\b", "1", false, "", K::kErased, false},
+      {"Backspace on an empty field", "", "\b", "", false, "", K::kRefused, false},
+      {"letters and P are refused", "", "9aP", "9", false, "", K::kRefused, false},
+      {"Q quits whatever was typed", "", "12Q", "12", false, "", K::kQuit, false},
+      {"q keeps the last wager", "1000", "q", "", false, "1000", K::kQuit, false},
+      {"R with nothing to repeat", "", "R", "", false, "", K::kRefused, false},
+      {"R shows the last wager", "1000", "R", "1000", true, "1000", K::kRepeated, false},
+      {"R twice", "1000", "RR", "1000", true, "1000", K::kRepeated, false},
+      {"Enter takes the repeat", "1000", "R\r", "1000", false, "1000", K::kAccepted, false},
+      {"r repeats once", "1000", "r", "1000", true, "", K::kRepeated, false},
+      {"r then r drops it", "1000", "rr", "", false, "", K::kRefused, true},
+      {"a digit drops the repeat and is typed", "1000", "R5", "5", false, "", K::kTyped, true},
+      {"Backspace drops the repeat", "1000", "R\b", "", false, "", K::kRefused, true},
+      {"a digit first forgets the last wager", "1000", "5R", "5", false, "", K::kRefused, false},
+      {"P forgets the last wager", "1000", "PR", "", false, "", K::kRefused, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WagerEntry entry{6, "", false, c.repeatable};
+    WagerStep step;
+    for (const char* key = c.keys; *key; ++key) step = StepWager(entry, static_cast<uint8_t>(*key));
+    EXPECT_EQ(entry.digits, c.digits);
+    EXPECT_EQ(entry.repeatShown, c.repeatShown);
+    EXPECT_EQ(entry.repeatable, c.repeatableAfter);
+    EXPECT_EQ(step.result, c.last);
+    EXPECT_EQ(step.repeatDropped, c.repeatDropped);
+  }
 }
 
 TEST_F(Table, ReadWagerKeySequences) {
@@ -220,8 +262,7 @@ TEST_F(Table, PayoffOddsOverlayThenThePanelRedrawn) {
 
 TEST_F(Table, PayoffOddsRedrawShowsTheDigitsTypedSoFar) {
   FakeComReceive("\r");
-  GameState.WagerDigits = "42";
-  ShowPayoffOdds();
+  ShowPayoffOdds("42");
   EXPECT_EQ(RowText(16).substr(3, 11), "Wager -> 42");
   EXPECT_EQ(AttrAt(13, 16), 0x1F);
 }
@@ -334,7 +375,7 @@ TEST_F(Table, GameScreenFileMatchesTheLayoutAndThePanel) {
   ShowCash();
   const std::vector<platform::Cell> shown = Rows(1, 22);
   FakeComReceive("\r");
-  ShowPayoffOdds();
+  ShowPayoffOdds("");
   EXPECT_TRUE(SameCells(Rows(14, 20), std::vector<platform::Cell>(shown.begin() + 13 * 80,
                                                                   shown.begin() + 20 * 80)));
   // Shown again over the "Play Another Round" box, it paints the same screen.

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "door/com.h"
+#include "door/serial.h"
 #include "game/game_state.h"
 #include "records/player.h"
 #include "records/top_hand.h"
@@ -34,46 +34,44 @@ TEST_F(TopHand, ShowsYesterdaysFileAndDeletesTheDayBefore) {
       Write(std::to_string(d) + ".dat",
             "Day " + std::to_string(d) + "\r\n 1.00000000000000E+0002\r\n");
     SignOnState.WeekdayNumber = c.today;
-    LoadTopHand();
-    EXPECT_EQ(GameState.TopHandName, "Day " + std::to_string(c.yesterday)) << c.today;
+    EXPECT_EQ(LoadYesterdaysTopHand().Name, "Day " + std::to_string(c.yesterday)) << c.today;
     for (int d = 1; d <= 7; ++d)
       EXPECT_EQ(fs::exists(std::to_string(d) + ".dat"), d != c.dayBefore) << c.today << " " << d;
   }
 }
 
 TEST_F(TopHand, NoHandYesterday) {
+  // Today's best so far is no part of yesterday's.
   GameState.TopHandPayoff = 700;
-  GameState.TopHandName = "left over";
-  GameState.TopHandCards[0] = "5";
+  GameState.TopHandName = "today's";
   for (int pass = 0; pass < 2; ++pass) {
-    LoadTopHand();
+    const TopHandRecord hand = LoadYesterdaysTopHand();
     EXPECT_EQ(Read("2.dat"), "");  // made empty
-    EXPECT_EQ(GameState.TopHandPayoff, 0);
-    EXPECT_EQ(GameState.TopHandName, "");
-    for (const std::string& card : GameState.TopHandCards) EXPECT_EQ(card, "");
-    EXPECT_EQ(GameState.YesterdayPayoffText, "$0");
+    EXPECT_EQ(hand.Payoff, 0);
+    EXPECT_EQ(hand.Name, "");
+    for (const std::string& card : hand.Cards) EXPECT_EQ(card, "");
+    EXPECT_EQ(GameState.TopHandPayoff, 700);
+    EXPECT_EQ(GameState.TopHandName, "today's");
   }
 }
 
 TEST_F(TopHand, ReadsTheSevenLines) {
   Write("2.dat", std::string(300, 'n') + "\r\n 1.25000000000000E+0003\r\n1\r\n14\r\n527\r\n40");
-  LoadTopHand();
-  EXPECT_EQ(GameState.TopHandName, std::string(255, 'n'));
-  EXPECT_EQ(GameState.TopHandPayoff, 1250);
-  EXPECT_EQ(GameState.YesterdayPayoffText, "$1,250");
+  TopHandRecord hand = LoadYesterdaysTopHand();
+  EXPECT_EQ(hand.Name, std::string(255, 'n'));
+  EXPECT_EQ(hand.Payoff, 1250);
   const std::array<std::string, 5> cards = {"1", "14", "52", "40", ""};
-  EXPECT_EQ(GameState.TopHandCards, cards);
+  EXPECT_EQ(hand.Cards, cards);
 
   Write("2.dat", "Only A Name\r\n");
-  LoadTopHand();
-  EXPECT_EQ(GameState.TopHandPayoff, 0);
+  EXPECT_EQ(LoadYesterdaysTopHand().Payoff, 0);
 
   // A payoff that is no number: the file is set aside and the day had no
   // top hand.
   Write("2.dat", "Jane\r\n$1,250\r\n");
-  LoadTopHand();
-  EXPECT_EQ(GameState.TopHandPayoff, 0);
-  EXPECT_EQ(GameState.TopHandName, "");
+  hand = LoadYesterdaysTopHand();
+  EXPECT_EQ(hand.Payoff, 0);
+  EXPECT_EQ(hand.Name, "");
   EXPECT_EQ(Read("2.dat.bad"), "Jane\r\n$1,250\r\n");
   EXPECT_EQ(Read("2.dat"), "");
 }
@@ -113,7 +111,7 @@ TEST_F(TopHand, ScreenWithAHand) {
   Write("2.dat", "Jane Caller\r\n 1.25000000000000E+0003\r\n39\r\n1\r\n99\r\n\r\n52\r\n");
   DoorSetColor(7, 0);
   FakeComReceive("x\r");
-  ShowYesterdaysTopHand();
+  ShowYesterdaysTopHand(LoadYesterdaysTopHand());
   EXPECT_EQ(RowText(2), Row(std::string(28, ' ') + "Yesterday's Top  Hand"));
   EXPECT_EQ(RowText(4).substr(6, 11), " A\x06        ");  // ace of spades at (7,4)
   EXPECT_EQ(AttrAt(7, 4), 0x70);
@@ -137,7 +135,7 @@ TEST_F(TopHand, ScreenWithAHand) {
 
 TEST_F(TopHand, ScreenWithoutAHand) {
   FakeComReceive("\r");
-  ShowYesterdaysTopHand();
+  ShowYesterdaysTopHand(LoadYesterdaysTopHand());
   const int columns[] = {7, 21, 35, 49, 63};
   for (int x : columns) {
     EXPECT_EQ(AttrAt(x, 4), 0x13);

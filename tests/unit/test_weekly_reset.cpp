@@ -87,7 +87,6 @@ class WeeklyReset : public DataDirTest {
     Write("poker.dat", kPlayers);
   }
   static void Midweek(int day) {
-    SignOnState.DayOfWeek = static_cast<uint16_t>(March(day).dayOfWeek);
     MidweekResetCheckOn(March(day), GameSettings, SignOnState);
   }
   static std::string ResetPlayers(const std::string& date) {
@@ -249,7 +248,6 @@ TEST_F(WeeklyReset, SundaySignOnUsesWeekdayNumberSeven) {
   Write("reset.dat", "03/06/95");
   FakeComReceive("\rn");  // declines the makeup days banked
   SignOnAt(March(12));
-  EXPECT_EQ(SignOnState.DayOfWeek, 0);
   EXPECT_EQ(SignOnState.WeekdayNumber, 7);
   EXPECT_FALSE(SignOnState.WeeklyResetDone);
 }

@@ -12,7 +12,10 @@
 
 void ComOpen(int16_t port);
 void ComClose();
-void ComSetParams(int32_t speed, int dataBits, int parity, int stopBits);
+// Sets a device's speed to what a UART's divisor of 115200 makes of it
+// (standard input and output and a socket have none). The framing is
+// always 8 data bits, no parity, 1 stop bit, set when the line opens.
+void ComSetSpeed(int32_t speed);
 bool ComCharReady();
 // The next received byte, or FFFFh when none is waiting.
 uint16_t ComReadChar();
