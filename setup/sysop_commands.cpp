@@ -81,8 +81,6 @@ void Complain(const std::string& text) { platform::WarnLine("pokerutil: " + text
   platform::Halt(code);
 }
 
-}
-
 // Writes a file of the new door unless one of that name (in any case) is
 // there; says which.
 void PlaceFile(const std::string& directory, const std::string& name, const std::string& contents,

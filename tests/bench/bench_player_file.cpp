@@ -139,7 +139,7 @@ void BM_SavePlayerRecordMoved(benchmark::State& state) {
     SignedOnState();
     SignOnState.RecordIndexes = {1};
     GameState.RoundsToday = 2;
-    SavePlayer();
+    SaveAtClose();
   }
 }
 BENCHMARK(BM_SavePlayerRecordMoved)->Unit(benchmark::kMillisecond);
