@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/bbsdev_start.h"
 #include "door/caller_info.h"
 #include "door/com.h"
 #include "door/door_config.h"
@@ -47,6 +48,7 @@ constexpr DropFileType kDropFileTypes[] = {
     {"TRIBBS", ReadTribbsSys, [] { return std::string("TRIBBS.SYS"); }},
     {"WWIV", ReadChainTxt, [] { return std::string("CHAIN.TXT"); }},
     {"DOOR32", ReadDoor32Sys, [] { return std::string("DOOR32.SYS"); }},
+    {"BBSDEV", ReadBbsdevDrp, [] { return BbsdevDrpPath(DoorConfig.DropFilePath); }},
 };
 
 constexpr bool SameKeywordsAsKinds() {
@@ -190,6 +192,9 @@ void ReadCommandLine() {
 // The caller's character set, asked of the terminal when --charset=auto.
 void ChooseCharset() {
   if (!DoorRemote()) return;
+  // BBSDEV.DRP names the caller's character set.
+  if (!CallerInfo.CommName.empty())
+    Options.charset = CallerInfo.Utf8 ? CharsetChoice::kUtf8 : CharsetChoice::kCp437;
   switch (Options.charset) {
     case CharsetChoice::kCp437:
       Options.charsetChosen = "charset cp437";
@@ -298,7 +303,8 @@ void RequireDoor32Line() {
 }
 
 void ReadDropFile(const std::string& keyword) {
-  std::string upper = UpperText(keyword);
+  // A BBSDEV.DRP that the environment names wins over the configuration.
+  std::string upper = BbsdevDrpNamed() ? "BBSDEV" : UpperText(keyword);
   for (const DropFileType& type : kDropFileTypes)
     if (upper == type.keyword) {
       type.reader();
@@ -334,7 +340,9 @@ void ReadDoorConfig() {
 
 void DoorStartUp() {
   ReadCommandLine();
-  const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line();
+  const bool localLogon = DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L";
+  const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line() ||
+                           (!localLogon && ChooseBbsdevLine(Parameter(1)));
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
   DetectMultitasker();
@@ -344,6 +352,7 @@ void DoorStartUp() {
   platform::SetHangupAction(HangupExit);
   ReadDoorConfig();
   RequireDoor32Line();
+  TakeBbsdevCall();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
   if (DoorState.Parameters.size() >= 2) {
