@@ -14,6 +14,7 @@
 #include "door/environment.h"
 #include "door/keyboard.h"
 #include "door/screen.h"
+#include "door/screen_size.h"
 #include "door/status.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -391,6 +392,7 @@ void DoorStartUp() {
   platform::ConsoleClrScr();
   platform::ConsoleWindow(1, 1, 80, 23);
   DrawStatusLine(true);
+  DoorTellScreenSizeAtStart();
 }
 
 void DoorExitProcedure() {

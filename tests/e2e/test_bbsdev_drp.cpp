@@ -186,4 +186,76 @@ TEST(BbsdevDrp, TheLogoffTimeEndsTheCall) {
                                e2e::ExitMessageBytes("Sorry, your time has expired!") + e2e::kGrey));
 }
 
+const std::string kTooSmall = "Talvo Poker needs an 80 x 25 screen.";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(BbsdevDrp, ASmallScreenIsToldOnceAndTheCallGoesOn) {
+  struct Case {
+    const char* width;
+    const char* height;
+    bool told;
+  };
+  const Case cases[] = {{"79", "25", true}, {"80", "24", true}, {"40", "20", true},
+                        {"80", "25", false}, {"132", "50", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    TempDir dir;
+    WriteConfig(dir);
+    dir.Write("BBSDEV.DRP", Bbsdev().With(6, c.width).With(7, c.height).Text());
+    Process door(Door(dir, Stdio::kLinePipes, "caller,key,key"));
+    door.SendLine("ab");
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(harness::Printable(door.LineOutput()),
+              harness::Printable((c.told ? kTooSmall + e2e::kGrey + "\r\n" + e2e::kGrey : "") +
+                                 "[started][Deuce|38400|0|60|90|ansi|Deuce][61][62]" + e2e::kGrey));
+  }
+}
+
+TEST(BbsdevDrp, ATelnetWindowTooSmallIsToldOnce) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  fcntl(fds[1], F_SETFD, 0);
+  TempDir dir;
+  WriteConfig(dir);
+  dir.Write("BBSDEV.DRP", Bbsdev().With(2, "socket").With(3, std::to_string(fds[1])).Text());
+  Process door(Door(dir, Stdio::kLinePipes, "keys"));
+  close(fds[1]);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::send(fds[0], bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  };
+  std::string got;
+  auto received = [&](const std::string& part) {
+    for (int tries = 0; tries < 2000 && got.find(part) == std::string::npos; ++tries) {
+      char buffer[4096];
+      const ssize_t n = recv(fds[0], buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) got.append(buffer, static_cast<size_t>(n));
+      else usleep(5000);
+    }
+    return got;
+  };
+  // The window at 80 x 25 is no news; at 60 x 20 it is told at the key
+  // wait, on row 23 with the cursor (after "[started][78]") and colour put back;
+  // once only.
+  send("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0x"s);
+  received("[78]");
+  send("\xff\xfa\x1f\x00\x3c\x00\x14\xff\xf0"s);
+  const std::string told = received(kTooSmall);
+  ASSERT_NE(told.find(kTooSmall), std::string::npos) << harness::Printable(told);
+  send("\xff\xfa\x1f\x00\x28\x00\x14\xff\xf0" "yq"s);
+  EXPECT_EQ(door.WaitExit(), 0);
+  const std::string all = received("[71]");
+  close(fds[0]);
+  EXPECT_EQ(Count(all, kTooSmall), 1u) << harness::Printable(all);
+  EXPECT_NE(all.find("\x1b[23;1H" + e2e::kYellow + kTooSmall + e2e::kGrey + "\x1b[1;14H"),
+            std::string::npos)
+      << harness::Printable(all);
+  EXPECT_NE(all.find("[79][71]"), std::string::npos) << harness::Printable(all);
+}
+
 }  // namespace

@@ -42,5 +42,6 @@ void ComUseHandle(int, bool) {}
 bool ComUsesHandle() { return false; }
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
+bool ComScreenSize(int&, int&) { return false; }
 void ComUseCharset(LineCharset) {}
 void ComSetHoldWatch(ComHoldWatch) {}
