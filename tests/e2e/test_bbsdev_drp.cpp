@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,18 @@ TEST(BbsdevDrp, EachEncodingOnStandardInputAndOutput) {
               harness::Printable("[started][Deuce|38400|0|60|90|ansi|Deuce]" + c.box + e2e::kGrey));
     EXPECT_EQ(door.ErrorOutput(), "");
   }
+}
+
+TEST(BbsdevDrp, TheInstalledSampleReads) {
+  TempDir dir;
+  WriteConfig(dir);
+  std::filesystem::copy_file(
+      std::filesystem::path(TALVO_SOURCE_DIR) / "install" / "dropfiles" / "BBSDEV.DRP",
+      dir.File("BBSDEV.DRP"));
+  Process door(Door(dir, Stdio::kLinePipes, "caller"));
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(harness::Printable(door.LineOutput()),
+            harness::Printable("[started][Ann Caller|38400|0|60|30|ansi|Ann]" + e2e::kGrey));
 }
 
 TEST(BbsdevDrp, ALocalCallOnTheConsole) {
