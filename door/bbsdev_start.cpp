@@ -93,7 +93,8 @@ void TakeBbsdevCall() {
   DoorConfig.BbsName = CallerInfo.BbsName;
   DoorConfig.SysopName = CallerInfo.SysopName;
   const std::string& comm = CallerInfo.CommName;
-  if ((comm == "socket" || comm == "serial") && !ComUsesHandle())
+  // --stdio wins over the file, as it does over DOOR32.SYS.
+  if ((comm == "socket" || comm == "serial") && !ComUsesHandle() && !ComUsesStdio())
     StartUpError("ERROR: Handle " + std::to_string(CallerInfo.CommHandle) + " in " +
                  BbsdevDrpPath(DoorConfig.DropFilePath) + " is not an open " +
                  (comm == "socket" ? "socket" : "serial port") + "!");

@@ -342,8 +342,9 @@ void ReadDoorConfig() {
 void DoorStartUp() {
   ReadCommandLine();
   const bool localLogon = DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L";
-  const bool lineOnStdio = ComUsesStdio() || ChooseDoor32Line() ||
-                           (!localLogon && ChooseBbsdevLine(Parameter(1)));
+  // A BBSDEV.DRP that BBSDEV_DRP names is the drop file, whatever the type.
+  const bool lineOnStdio = ComUsesStdio() || (!localLogon && ChooseBbsdevLine(Parameter(1))) ||
+                           (!BbsdevDrpNamed() && ChooseDoor32Line());
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
   DetectMultitasker();

@@ -130,9 +130,14 @@ TEST(BbsdevDrp, ASocketHandedDown) {
 
 TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {
   TempDir dir;
-  // Poker.cfg names DOOR32.SYS, which is there with another caller.
+  // Poker.cfg names DOOR32.SYS, which is there with another caller on a
+  // socket handed down: neither its caller nor its line is taken.
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  fcntl(fds[1], F_SETFD, 0);
   WriteConfig(dir, "DOOR32");
-  dir.Write("DOOR32.SYS", "2\r\n-1\r\n38400\r\nMystic\r\n1\r\nJohn Smith\r\nJohnny\r\n30\r\n45\r\n1\r\n3\r\n");
+  dir.Write("DOOR32.SYS", "2\r\n" + std::to_string(fds[1]) +
+                              "\r\n38400\r\nMystic\r\n1\r\nJohn Smith\r\nJohnny\r\n30\r\n45\r\n1\r\n3\r\n");
   dir.Write("elsewhere.drp", Bbsdev().Text());
   harness::Options options = Door(dir, Stdio::kLinePipes, "caller");
   options.env = {{"BBSDEV_DRP", dir.Path() + "/elsewhere.drp"}};
@@ -140,6 +145,10 @@ TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(harness::Printable(door.LineOutput()),
             harness::Printable("[started][Deuce|38400|0|60|90|ansi|Deuce]" + e2e::kGrey));
+  close(fds[1]);
+  char byte;
+  EXPECT_EQ(recv(fds[0], &byte, 1, MSG_DONTWAIT), 0);
+  close(fds[0]);
 
   // A variable naming no file is refused by that name.
   options.env = {{"BBSDEV_DRP", dir.Path() + "/gone.drp"}};
