@@ -7,31 +7,32 @@
 // KEY is the BBS's key as its drop file gives it (UTF-8, no control
 // character); NAME is the player's name as poker.dat spells it (code page
 // 437, at most 20 characters). poker.dat itself is not changed in form.
+//
+// A door with a million callers has a million lines: the functions work on
+// the file's text as it is, without a table of it, and a sign-on that finds
+// its key where it was reads the file and writes nothing.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "records/data_files.h"
 
-struct PlayerKeyEntry {
-  std::string Key;
-  std::string Name;
-};
-using PlayerKeyTable = std::vector<PlayerKeyEntry>;
-
-// False when a line is out of form (no tab, an empty key or name, a control
-// character, a key given twice); an empty text is an empty table.
-bool ParsePlayerKeys(const std::string& contents, PlayerKeyTable& table);
-std::string PlayerKeysContents(const PlayerKeyTable& table);
-
-// The name a key belongs to, or nullptr.
-const std::string* NameOfKey(const PlayerKeyTable& table, const std::string& key);
-// The key belongs to the name from now on (added when it is new).
-void SetKeyName(PlayerKeyTable& table, const std::string& key, const std::string& name);
-// Every key of the name (as SameName compares) belongs to the new one.
-void RenameKeys(PlayerKeyTable& table, const std::string& name, const std::string& newName);
-// Every key of the name goes; true when there was one.
-bool ForgetKeysOf(PlayerKeyTable& table, const std::string& name);
+// True when every line is in form: a tab after a key that is not empty, a
+// name of 1 to 20 characters, no control character in either. A key given
+// twice is found by its first line.
+bool PlayerKeysWellFormed(std::string_view contents);
+// The name of the key's line; false when the key has none.
+bool FindPlayerKey(std::string_view contents, std::string_view key, std::string& name);
+// The text with the key's line naming the name (a line added at the end
+// when the key has none).
+std::string WithKeyName(std::string_view contents, std::string_view key, std::string_view name);
+// The text with every key of the name (as SameName compares) naming the new
+// one.
+std::string WithKeysRenamed(std::string_view contents, std::string_view name,
+                            std::string_view newName);
+// The text without the lines of the name; removed tells whether there was
+// one.
+std::string WithoutKeysOf(std::string_view contents, std::string_view name, bool& removed);
 // True when the key can stand in the file: not empty, no control character.
-bool UsableKey(const std::string& key);
+bool UsableKey(std::string_view key);

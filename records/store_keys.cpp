@@ -15,24 +15,27 @@ namespace store {
 
 namespace {
 
-// keys.dat as a table; a file out of form is set aside and the table
-// starts empty (the records stay found by their names).
-PlayerKeyTable ReadPlayerKeys() {
-  PlayerKeyTable table;
-  if (!platform::FileExists(kPlayerKeysFileName)) return table;
+// keys.dat's text, "" when there is none.
+std::string ReadPlayerKeys() {
   std::string contents;
-  CheckFile(platform::ReadWholeFile(kPlayerKeysFileName, contents));
-  if (ParsePlayerKeys(contents, table)) return table;
+  if (platform::FileExists(kPlayerKeysFileName))
+    CheckFile(platform::ReadWholeFile(kPlayerKeysFileName, contents));
+  return contents;
+}
+
+// Before a write: a file out of form is set aside, reported, and started
+// anew (the records stay found by their names).
+void RequireWellFormed(std::string& contents) {
+  if (PlayerKeysWellFormed(contents)) return;
   const std::string actual = platform::ResolveFileName(kPlayerKeysFileName);
   platform::WarnLine("Talvo Poker: " + actual + " cannot be read; it is kept as " + actual +
                      ".bad and started anew.");
   if (!LockedElsewhere()) CheckFile(platform::SetAsideFile(kPlayerKeysFileName, ".bad"));
-  table.clear();
-  return table;
+  contents.clear();
 }
 
-void WritePlayerKeys(const PlayerKeyTable& table) {
-  if (!LockedElsewhere()) CheckFile(platform::ReplaceFile(kPlayerKeysFileName, PlayerKeysContents(table)));
+void WritePlayerKeys(const std::string& contents) {
+  if (!LockedElsewhere()) CheckFile(platform::ReplaceFile(kPlayerKeysFileName, contents));
 }
 
 // The top ten's entry of the name, under the new name.
@@ -54,15 +57,18 @@ KeyedSignOn SignOnByKey(const std::string& key, const std::string& userName) {
   KeyedSignOn result{userName, "", false};
   if (!UsableKey(key)) return result;
   const Transaction transaction;
-  PlayerKeyTable table = ReadPlayerKeys();
+  std::string contents = ReadPlayerKeys();
   const std::string name = PlayerKey(userName);
-  const std::string* found = NameOfKey(table, key);
-  const bool known = found != nullptr;
-  const std::string old = known ? *found : "";
+  std::string old;
+  bool known = FindPlayerKey(contents, key, old);
+  // The key where it was: nothing to write.
+  if (known && old == name) return result;
+  RequireWellFormed(contents);
+  known = known && !contents.empty();
   if (known && !SameName(old, name) && platform::FileExists(kPlayerFileName)) {
-    const std::string contents = ReadPlayerFile();
-    if (FindPlayerRecord(contents, 1, old) >= 0) {
-      if (FindPlayerRecord(contents, 1, name) >= 0 || LockedElsewhere()) {
+    const std::string players = ReadPlayerFile();
+    if (FindPlayerRecord(players, 1, old) >= 0) {
+      if (FindPlayerRecord(players, 1, name) >= 0 || LockedElsewhere()) {
         // The new name is another record's, or nothing may be written now:
         // the caller plays on their own record under its name.
         result.Name = old;
@@ -76,24 +82,26 @@ KeyedSignOn SignOnByKey(const std::string& key, const std::string& userName) {
       // here finds the old name gone and takes the key to the new one.
       UpdatePlayers(old, [&](PlayerRecord& record) { record.Name = name; });
       RenameTopTenEntry(old, name);
-      RenameKeys(table, old, name);
+      contents = WithKeysRenamed(contents, old, name);
       result.RenamedFrom = old;
     }
   }
-  if (!known || old != name) {
-    SetKeyName(table, key, name);
-    WritePlayerKeys(table);
-  }
+  WritePlayerKeys(WithKeyName(contents, key, name));
   return result;
 }
 
 void ForgetPlayerKeys(const std::vector<std::string>& names) {
   const Transaction transaction;
   if (names.empty() || LockedElsewhere() || !platform::FileExists(kPlayerKeysFileName)) return;
-  PlayerKeyTable table = ReadPlayerKeys();
+  std::string contents = ReadPlayerKeys();
+  RequireWellFormed(contents);
   bool forgotten = false;
-  for (const std::string& name : names) forgotten = ForgetKeysOf(table, name) || forgotten;
-  if (forgotten) WritePlayerKeys(table);
+  for (const std::string& name : names) {
+    bool removed = false;
+    contents = WithoutKeysOf(contents, name, removed);
+    forgotten = forgotten || removed;
+  }
+  if (forgotten) WritePlayerKeys(contents);
 }
 
 }  // namespace store

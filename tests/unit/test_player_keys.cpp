@@ -6,45 +6,42 @@
 
 namespace {
 
-TEST(PlayerKeys, TheFileBothWays) {
-  PlayerKeyTable table;
-  ASSERT_TRUE(ParsePlayerKeys("", table));
-  EXPECT_TRUE(table.empty());
+TEST(PlayerKeys, LinesInFormAndOut) {
+  EXPECT_TRUE(PlayerKeysWellFormed(""));
   // LF alone and a last line without its end read as well.
-  ASSERT_TRUE(ParsePlayerKeys("a-key\tAnn Caller\r\nb\xC3\xA9\tBob\nc\tC", table));
-  ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(table[1].Key, "b\xC3\xA9");
-  EXPECT_EQ(table[2].Name, "C");
-  EXPECT_EQ(PlayerKeysContents(table), "a-key\tAnn Caller\r\nb\xC3\xA9\tBob\r\nc\tC\r\n");
-}
-
-TEST(PlayerKeys, LinesOutOfFormRefuseTheFile) {
+  EXPECT_TRUE(PlayerKeysWellFormed("a-key\tAnn Caller\r\nb\xC3\xA9\tBob\nc\tC"));
   for (const std::string contents :
        {"no tab\r\n", "\tName\r\n", "key\t\r\n", "key\tName\x01\r\n", "k\x7f\tName\r\n",
-        "key\tA name longer than 20\r\n", "key\tAnn\r\nkey\tBob\r\n", "a\tAnn\r\n\r\n"}) {
-    PlayerKeyTable table;
-    EXPECT_FALSE(ParsePlayerKeys(contents, table)) << contents;
-  }
+        "key\tA name longer than 20\r\n", "a\tAnn\r\n\r\n"})
+    EXPECT_FALSE(PlayerKeysWellFormed(contents)) << contents;
+}
+
+TEST(PlayerKeys, AKeyIsFoundAtTheStartOfItsLine) {
+  const std::string file = "xk1\tNot me\r\nk1\tAnn\r\nk10\tTen\r\nk1\tSecond\r\nbroken\tk2\r\n";
+  std::string name;
+  ASSERT_TRUE(FindPlayerKey(file, "k1", name));
+  EXPECT_EQ(name, "Ann");  // the first line of a key given twice
+  ASSERT_TRUE(FindPlayerKey(file, "k10", name));
+  EXPECT_EQ(name, "Ten");
+  EXPECT_FALSE(FindPlayerKey(file, "K1", name));  // a key is compared exactly
+  EXPECT_FALSE(FindPlayerKey(file, "k2", name));
+  EXPECT_FALSE(FindPlayerKey(file, "", name));
+  EXPECT_FALSE(FindPlayerKey("k1\tA name longer than 20\r\n", "k1", name));
 }
 
 TEST(PlayerKeys, KeysFollowTheirNames) {
-  PlayerKeyTable table;
-  SetKeyName(table, "k1", "Ann");
-  SetKeyName(table, "k2", "Bob");
-  SetKeyName(table, "k3", "ANN");
-  SetKeyName(table, "k1", "Ann");
-  ASSERT_EQ(table.size(), 3u);
-  ASSERT_NE(NameOfKey(table, "k2"), nullptr);
-  EXPECT_EQ(*NameOfKey(table, "k2"), "Bob");
-  EXPECT_EQ(NameOfKey(table, "K2"), nullptr);  // a key is compared exactly
+  std::string file = WithKeyName("", "k1", "Ann");
+  file = WithKeyName(file, "k2", "Bob");
+  file = WithKeyName(file + "k3\tANN", "k1", "Ann");
+  EXPECT_EQ(file, "k1\tAnn\r\nk2\tBob\r\nk3\tANN\r\n");
   // The names compare as player names do: in any case.
-  RenameKeys(table, "ann", "Annie");
-  EXPECT_EQ(*NameOfKey(table, "k1"), "Annie");
-  EXPECT_EQ(*NameOfKey(table, "k3"), "Annie");
-  EXPECT_TRUE(ForgetKeysOf(table, "ANNIE"));
-  EXPECT_FALSE(ForgetKeysOf(table, "Nobody"));
-  ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(table[0].Key, "k2");
+  file = WithKeysRenamed(file, "ann", "Annie");
+  EXPECT_EQ(file, "k1\tAnnie\r\nk2\tBob\r\nk3\tAnnie\r\n");
+  bool removed = false;
+  EXPECT_EQ(WithoutKeysOf(file, "ANNIE", removed), "k2\tBob\r\n");
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(WithoutKeysOf(file, "Nobody", removed), file);
+  EXPECT_FALSE(removed);
   EXPECT_FALSE(UsableKey(""));
   EXPECT_FALSE(UsableKey("tab\there"));
   EXPECT_TRUE(UsableKey("550e8400-e29b-41d4-a716-446655440000"));
