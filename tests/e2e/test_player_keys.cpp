@@ -150,6 +150,20 @@ TEST(PlayerKeys, ANewKeyIsKeptAndAnotherPlayersNameIsNotTaken) {
   EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce\r\n");
 }
 
+TEST(PlayerKeys, AKeysFileOutOfFormIsSetAsideAndStartedAnew) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  Season(install, "a line without its tab\r\n");
+  Call call(install, kWednesday, CallStart(BbsdevNode(install, 1, "Deuce", kKey)));
+  ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {"N", true}));
+  EXPECT_NE(call.Errors().find("keys.dat cannot be read; it is kept as keys.dat.bad"),
+            std::string::npos)
+      << call.Errors();
+  EXPECT_EQ(install.Read("keys.dat.bad"), "a line without its tab\r\n");
+  EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce\r\n");
+  EXPECT_EQ(Records(install.Read("poker.dat"))[0].cash, 5000);
+}
+
 TEST(PlayerKeys, RemovingAPlayerAndANewStartTakeTheirKeys) {
   Install install;
   Season(install, kKey + "\tDeuce\r\nother-key\tOther Player\r\n");
