@@ -229,6 +229,7 @@ bool OpenHandle() {
 }  // namespace
 
 void ComUseStdio() { ComState.UseStdio = true; }
+
 bool ComScreenSize(int& width, int& height) {
   const TelnetDecoder& telnet = ComState.TelnetInput;
   if (!ComState.Telnet || !telnet.WindowSizeSeen) return false;

@@ -221,7 +221,9 @@ std::string LineInUse(int32_t speed) {
   if (!DoorRemote()) return "the local console";
   if (ComUsesStdio()) return "line stdio";
   if (ComUsesHandle())
-    return std::string(CallerInfo.CommType == kDoor32Telnet ? "line socket" : "line terminal") +
+    return std::string(CallerInfo.CommType == kDoor32Telnet || CallerInfo.CommName == "socket"
+                           ? "line socket"
+                           : "line terminal") +
            " on descriptor " + std::to_string(CallerInfo.CommHandle);
   return "line " + ComDeviceName(CallerInfo.ComPort) + " at " + std::to_string(speed) + " bps";
 }

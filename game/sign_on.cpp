@@ -52,7 +52,9 @@ void SignOnAt(const platform::DateTime& now) {
   // their name.
   if (!CallerInfo.UserKey.empty()) {
     const store::KeyedSignOn keyed = store::SignOnByKey(CallerInfo.UserKey, CallerInfo.UserName);
-    if (!keyed.RenamedFrom.empty()) DoorLogEvent("record of " + keyed.RenamedFrom + " renamed");
+    if (!keyed.RenamedFrom.empty())
+      DoorLogEvent("the record of " + keyed.RenamedFrom + " renamed " + keyed.Name +
+                   " by the caller's user key");
     CallerInfo.UserName = keyed.Name;
   }
   // The files are read (and a new caller's record made) at once, and

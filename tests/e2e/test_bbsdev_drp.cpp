@@ -9,6 +9,8 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,7 +115,9 @@ TEST(BbsdevDrp, ASocketHandedDown) {
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP",
             Bbsdev().With(2, "socket").With(3, std::to_string(fds[1])).With(12, "UTF-8").Text());
-  Process door(Door(dir, Stdio::kLinePipes, "caller,keys"));
+  harness::Options options = Door(dir, Stdio::kLinePipes, "caller,keys");
+  options.args.push_back("--log=" + dir.File("door.log"));
+  Process door(options);
   close(fds[1]);
   // A telnet socket: IAC IAC is one FFh, a negotiation is taken out.
   const std::string keys = "\xff\xfb\x01xq"s;
@@ -126,6 +130,12 @@ TEST(BbsdevDrp, ASocketHandedDown) {
   EXPECT_EQ(harness::Printable(got),
             harness::Printable("[started][Deuce|38400|0|60|90|ansi|Deuce][78][71]" + e2e::kGrey));
   EXPECT_EQ(door.LineOutput(), "");
+  std::ifstream log(dir.File("door.log"));
+  const std::string logged((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(logged.find("start, " + dir.Path() + "/BBSDEV.DRP read, line socket on descriptor " +
+                        std::to_string(fds[1]) + ", charset utf8"),
+            std::string::npos)
+      << logged;
 }
 
 TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {

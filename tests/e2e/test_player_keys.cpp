@@ -91,7 +91,17 @@ TEST(PlayerKeys, ARenamedCallerKeepsTheirRecord) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
   Season(install, kKey + "\tDeuce\r\n");
-  RenamedCall(install, BbsdevNode(install, 1, "Deuce Bigalow", kKey));
+  {
+    CallStart start(BbsdevNode(install, 1, "Deuce Bigalow", kKey));
+    start.options = {"--log=" + install.dir.File("door.log")};
+    Call call(install, kWednesday, start);
+    ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {"N", true}));
+    EXPECT_EQ(call.Errors(), "");
+  }
+  EXPECT_NE(install.Read("door.log").find(
+                "the record of Deuce renamed Deuce Bigalow by the caller's user key"),
+            std::string::npos)
+      << install.Read("door.log");
   const std::vector<Found> records = Records(install.Read("poker.dat"));
   ASSERT_EQ(records.size(), 2u);
   // The makeup offer came, so the banked day was there; declined, it stays.
