@@ -3,6 +3,7 @@
 // logoff time that ends a call.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/caller_line.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
@@ -136,6 +138,25 @@ TEST(BbsdevDrp, ASocketHandedDown) {
                         std::to_string(fds[1]) + ", charset utf8"),
             std::string::npos)
       << logged;
+}
+
+TEST(BbsdevDrp, ATerminalHandedDownIsASerialLineAt38400) {
+  TempDir dir;
+  WriteConfig(dir);
+  e2e::CallerLine caller(e2e::CallerLine::Prepared::kLikeASerialPort);
+  const int handle = open(caller.Name().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(handle, 0);
+  dir.Write("BBSDEV.DRP", Bbsdev().With(2, "serial").With(3, std::to_string(handle)).Text());
+  Process door(Door(dir, Stdio::kLinePipes, "caller,keys"));
+  close(handle);
+  ASSERT_TRUE(caller.WaitFor("[Deuce|38400|0|60|90|ansi|Deuce]")) << harness::Printable(caller.Bytes());
+  const termios mode = caller.Mode();
+  EXPECT_EQ(cfgetospeed(&mode), static_cast<speed_t>(B38400));
+  // No telnet on a serial line: FFh is a key of its own.
+  caller.Send("\xff\nq");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_TRUE(caller.WaitFor("[FF][0D][71]")) << harness::Printable(caller.Bytes());
+  EXPECT_EQ(door.LineOutput(), "");
 }
 
 TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {
