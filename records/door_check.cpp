@@ -36,7 +36,8 @@ std::string Describe(int dosError) {
 std::vector<std::string> DoorDirectoryNames() {
   std::vector<std::string> names = {kPlayerFileName,     kTopTenFileName,    kHighScoreFileName,
                                     kResetFileName,      kSettingsFileName,  kGameScreenFileName,
-                                    kWelcomeScreenFileName, kDoorConfigFileName};
+                                    kWelcomeScreenFileName, kDoorConfigFileName,
+                                    kPlayerKeysFileName};
   for (int day = 1; day <= 7; ++day) names.push_back(TopHandFileName(day));
   return names;
 }
