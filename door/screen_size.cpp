@@ -13,12 +13,6 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr int kReadingMs = 2000;
 
-struct ScreenSizeRecord {
-  bool told = false;
-};
-
-ScreenSizeRecord ScreenSize;
-
 bool TooSmall(int width, int height) { return width < kColumns || height < kRows; }
 
 // The newest size known: the client's window size, else the drop file's.
@@ -31,15 +25,15 @@ bool KnownTooSmall() {
 }  // namespace
 
 void DoorTellScreenSizeAtStart() {
-  if (ScreenSize.told || !KnownTooSmall()) return;
-  ScreenSize.told = true;
+  if (DoorState.ScreenSizeTold || !KnownTooSmall()) return;
+  DoorState.ScreenSizeTold = true;
   DoorWriteLn(kTooSmall);
   platform::Delay(kReadingMs);
 }
 
 void DoorTellScreenSize() {
-  if (ScreenSize.told || !KnownTooSmall()) return;
-  ScreenSize.told = true;
+  if (DoorState.ScreenSizeTold || !KnownTooSmall()) return;
+  DoorState.ScreenSizeTold = true;
   const int x = platform::ConsoleWhereX(), y = platform::ConsoleWhereY();
   const int fg = DoorGetForeground(), bg = DoorGetBackground();
   DoorGotoXY(1, 23);
