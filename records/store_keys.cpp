@@ -38,10 +38,13 @@ void WritePlayerKeys(const std::string& contents) {
   if (!LockedElsewhere()) CheckFile(platform::ReplaceFile(kPlayerKeysFileName, contents));
 }
 
-// The top ten's entry of the name, under the new name.
+// The top ten's entry of the name, under the new name (unless the new name
+// is listed already).
 void RenameTopTenEntry(const std::string& name, const std::string& newName) {
   if (!TopTenExists()) return;
   TopTenList list = ReadTopTen();
+  for (const TopTenEntry& entry : list)
+    if (SameName(entry.Name, newName)) return;
   bool renamed = false;
   for (TopTenEntry& entry : list)
     if (SameName(entry.Name, name)) {
@@ -67,24 +70,28 @@ KeyedSignOn SignOnByKey(const std::string& key, const std::string& userName) {
   known = known && !contents.empty();
   if (known && !SameName(old, name) && platform::FileExists(kPlayerFileName)) {
     const std::string players = ReadPlayerFile();
-    if (FindPlayerRecord(players, 1, old) >= 0) {
-      if (FindPlayerRecord(players, 1, name) >= 0 || LockedElsewhere()) {
-        // The new name is another record's, or nothing may be written now:
-        // the caller plays on their own record under its name.
-        result.Name = old;
-        result.NameTaken = !LockedElsewhere();
-        if (result.NameTaken)
-          platform::WarnLine("Talvo Poker: " + name + " is another player's name in " +
-                             kPlayerFileName + "; the caller keeps the record of " + old + ".");
-        return result;
-      }
-      // The record first: until keys.dat says otherwise, a call that stops
-      // here finds the old name gone and takes the key to the new one.
+    const bool oldFound = FindPlayerRecord(players, 1, old) >= 0;
+    const bool newFound = FindPlayerRecord(players, 1, name) >= 0;
+    if (oldFound && (newFound || LockedElsewhere())) {
+      // The new name is another record's, or nothing may be written now:
+      // the caller plays on their own record under its name.
+      result.Name = old;
+      result.NameTaken = !LockedElsewhere();
+      if (result.NameTaken)
+        platform::WarnLine("Talvo Poker: " + name + " is another player's name in " +
+                           kPlayerFileName + "; the caller keeps the record of " + old + ".");
+      return result;
+    }
+    // The record first, then the top ten, then the keys: a call that stops
+    // on the way leaves the key with the old name, and the next sign-on
+    // finishes what is left (the record already renamed, it renames the
+    // top ten's entry).
+    if (oldFound) {
       UpdatePlayers(old, [&](PlayerRecord& record) { record.Name = name; });
-      RenameTopTenEntry(old, name);
-      contents = WithKeysRenamed(contents, old, name);
       result.RenamedFrom = old;
     }
+    RenameTopTenEntry(old, name);
+    contents = WithKeysRenamed(contents, old, name);
   }
   WritePlayerKeys(WithKeyName(contents, key, name));
   return result;

@@ -4,7 +4,10 @@
 // new start take the keys with them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -81,10 +84,12 @@ std::vector<Found> Records(const std::string& bytes) {
 }
 
 // Signs on (the banked makeup day declined) and leaves at the first wager.
-void RenamedCall(const Install& install, const std::string& config) {
+// Without quiet, standard error may say what the call finished of one
+// before (a journal's record write).
+void RenamedCall(const Install& install, const std::string& config, bool quiet = true) {
   Call call(install, kWednesday, CallStart(config));
   ASSERT_NO_FATAL_FAILURE(PlayShortCall(call, {"N", true}));
-  EXPECT_EQ(call.Errors(), "");
+  if (quiet) EXPECT_EQ(call.Errors(), "");
 }
 
 TEST(PlayerKeys, ARenamedCallerKeepsTheirRecord) {
@@ -158,6 +163,78 @@ TEST(PlayerKeys, ANewKeyIsKeptAndAnotherPlayersNameIsNotTaken) {
   EXPECT_EQ(records[1].name, "Other Player");
   EXPECT_EQ(records[1].cash, 3000);
   EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce\r\n");
+}
+
+// Signs on with the door killed right after file operation n of its
+// sign-on (no kill for 0), until the welcome screen; the operations it
+// counted.
+size_t SignOnKilledAt(const Install& install, const std::string& config, long n) {
+  TempDir scratch;
+  CallStart start(config);
+  start.env = {{"LD_PRELOAD", FAULT_SHIM_PATH},
+               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+               {"TALVO_FAULT_LOG", scratch.File("operations")},
+               {"TALVO_FAULT_AT", std::to_string(n)}};
+  if (n > 0) start.env.emplace_back("TALVO_FAULT_KILL", "1");
+  Call call(install, kWednesday, start);
+  const bool welcomed = call.WaitFor("the welcome screen", WelcomeShown);
+  if (n == 0) EXPECT_TRUE(welcomed);
+  call.HangUp();
+  call.Exit();
+  std::ifstream log(scratch.File("operations"));
+  size_t count = 0;
+  for (std::string line; std::getline(log, line);) ++count;
+  return count;
+}
+
+void KilledRenameLosesNothing(const std::function<std::string(const Install&)>& prepare, long n,
+                              size_t operations);
+
+// A kill at any file operation of a rename's sign-on loses nothing: the
+// next call finds the one record, renamed, with its cash and its makeup
+// day, the top ten's entry and the key under the new name.
+TEST(PlayerKeys, AKillAtEachOperationOfARenameLosesNothing) {
+  SKIP_WITHOUT_FAKETIME();
+  auto prepare = [](const Install& install) {
+    Season(install, kKey + "\tDeuce\r\n");
+    return BbsdevNode(install, 1, "Deuce Bigalow", kKey);
+  };
+  size_t operations = 0;
+  {
+    Install install;
+    operations = SignOnKilledAt(install, prepare(install), 0);
+  }
+  ASSERT_GT(operations, 5u);
+  std::atomic<long> next{1};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (long n; (n = next++) <= static_cast<long>(operations);) {
+        KilledRenameLosesNothing(prepare, n, operations);
+        if (::testing::Test::HasFailure()) return;
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+}
+
+void KilledRenameLosesNothing(const std::function<std::string(const Install&)>& prepare, long n,
+                              size_t operations) {
+  {
+    SCOPED_TRACE("killed after operation " + std::to_string(n) + " of " + std::to_string(operations));
+    Install install;
+    const std::string config = prepare(install);
+    SignOnKilledAt(install, config, n);
+    RenamedCall(install, config, false);
+    const std::vector<Found> records = Records(install.Read("poker.dat"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Deuce Bigalow");
+    EXPECT_EQ(records[0].cash, 5000);
+    EXPECT_EQ(records[0].makeupDays, 1);
+    EXPECT_EQ(records[1].name, "Other Player");
+    EXPECT_EQ(install.Read("TopTen.dat"),
+              TopTen({{"Deuce Bigalow", 5000}, {"Other Player", 3000}}));
+    EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce Bigalow\r\n");
+  }
 }
 
 TEST(PlayerKeys, AKeysFileOutOfFormIsSetAsideAndStartedAnew) {
