@@ -25,8 +25,24 @@ struct CallerInfoRecord {
   // down (-1 for none).
   int16_t CommType = 0;
   int64_t CommHandle = -1;
-  // From DOOR32.SYS only: the BBS software's name and version (line 4).
+  // From DOOR32.SYS (line 4) and BBSDEV.DRP (line 14): the BBS software's
+  // name and version.
   std::string BbsSoftware{};
+  // From BBSDEV.DRP only.
+  // How the caller is connected, as its line 2 names it ("local", "stdio",
+  // "socket", "serial", "uart", "fossil"); empty for the other files.
+  std::string CommName{};
+  // The user's key: the BBS's own name for its user, which stays when the
+  // alias changes. Empty when the drop file gives none.
+  std::string UserKey{};
+  // The caller's screen in columns and rows; 0 when unknown.
+  int ScreenWidth = 0;
+  int ScreenHeight = 0;
+  // The caller's terminal takes UTF-8 (else code page 437).
+  bool Utf8 = false;
+  // The board's and the sysop's names.
+  std::string BbsName{};
+  std::string SysopName{};
 };
 
 extern CallerInfoRecord CallerInfo;

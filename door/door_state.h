@@ -31,6 +31,8 @@ struct DoorStateRecord {
   // ended when the code that ends it says so.
   bool CallStartLogged = false;
   std::string EndReason;
+  // The caller has been told that their screen is smaller than 80 x 25.
+  bool ScreenSizeTold = false;
 };
 
 extern DoorStateRecord DoorState;

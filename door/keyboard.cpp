@@ -9,6 +9,7 @@
 #include "door/door_state.h"
 #include "door/screen.h"
 #include "door/serial.h"
+#include "door/screen_size.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -208,6 +209,9 @@ uint8_t DoorReadKey() {
         if (ComCharReady()) return static_cast<uint8_t>(ComReadChar());
         if (!ComCarrier()) CarrierLossExit();
       }
+      // A window size the caller's client sent meanwhile (not in the chat's
+      // split screen).
+      if (limitsFirst) DoorTellScreenSize();
       if (!limitsFirst) IdleStep();
       WaitForKey(KeyWait.count.t0);
     }

@@ -243,6 +243,15 @@ bool OpenHandle() {
 }  // namespace
 
 void ComUseStdio() { ComState.UseStdio = true; }
+
+bool ComScreenSize(int& width, int& height) {
+  const TelnetDecoder& telnet = ComState.TelnetInput;
+  if (!ComState.Telnet || !telnet.WindowSizeSeen) return false;
+  width = telnet.WindowWidth;
+  height = telnet.WindowHeight;
+  return true;
+}
+
 void ComUseHandle(int fd, bool telnetSocket) {
   ComState.Handle = fd;
   ComState.Telnet = telnetSocket;

@@ -46,6 +46,9 @@ const RLoginDecoder& ComRLoginState();
 // The device ComOpen opens for a port (1..4).
 std::string ComDeviceName(int16_t port);
 bool ComIsOpen();
+// The window size the caller's telnet client last sent (NAWS), in columns
+// and rows; false when none has come.
+bool ComScreenSize(int& width, int& height);
 // The caller's character set (code page 437 until told otherwise); what
 // was sent before the change goes out as it was.
 void ComUseCharset(LineCharset charset);

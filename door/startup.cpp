@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/bbsdev_start.h"
 #include "door/caller_info.h"
 #include "door/door_config.h"
 #include "door/door_log.h"
@@ -13,6 +14,7 @@
 #include "door/keyboard.h"
 #include "door/rlogin.h"
 #include "door/screen.h"
+#include "door/screen_size.h"
 #include "door/serial.h"
 #include "door/status.h"
 #include "platform/clock.h"
@@ -52,6 +54,7 @@ constexpr DropFileType kDropFileTypes[] = {
     {"TRIBBS", ReadTribbsSys, [] { return std::string("TRIBBS.SYS"); }},
     {"WWIV", ReadChainTxt, [] { return std::string("CHAIN.TXT"); }},
     {"DOOR32", ReadDoor32Sys, [] { return std::string("DOOR32.SYS"); }},
+    {"BBSDEV", ReadBbsdevDrp, [] { return BbsdevDrpPath(DoorConfig.DropFilePath); }},
 };
 
 constexpr bool SameKeywordsAsKinds() {
@@ -314,6 +317,9 @@ void ReadCommandLine() {
 // The caller's character set, asked of the terminal when --charset=auto.
 void ChooseCharset() {
   if (!DoorRemote()) return;
+  // BBSDEV.DRP names the caller's character set.
+  if (!CallerInfo.CommName.empty())
+    Options.charset = CallerInfo.Utf8 ? CharsetChoice::kUtf8 : CharsetChoice::kCp437;
   switch (Options.charset) {
     case CharsetChoice::kCp437:
       Options.charsetChosen = "charset cp437";
@@ -342,7 +348,9 @@ std::string LineInUse(int32_t speed) {
   if (Server.connect) return std::string("line ") + (Server.telnet ? "telnet " : "") +
                              "connection to " + Server.peer;
   if (ComUsesHandle())
-    return std::string(CallerInfo.CommType == kDoor32Telnet ? "line socket" : "line terminal") +
+    return std::string(CallerInfo.CommType == kDoor32Telnet || CallerInfo.CommName == "socket"
+                           ? "line socket"
+                           : "line terminal") +
            " on descriptor " + std::to_string(CallerInfo.CommHandle);
   return "line " + ComDeviceName(CallerInfo.ComPort) + " at " + std::to_string(speed) + " bps";
 }
@@ -419,7 +427,8 @@ void RequireDoor32Line() {
 }
 
 void ReadDropFile(const std::string& keyword) {
-  std::string upper = UpperText(keyword);
+  // A BBSDEV.DRP that the environment names wins over the configuration.
+  std::string upper = BbsdevDrpNamed() ? "BBSDEV" : UpperText(keyword);
   for (const DropFileType& type : kDropFileTypes)
     if (upper == type.keyword) {
       type.reader();
@@ -571,8 +580,13 @@ void ReadDoorConfig() {
 void DoorReadCommandLine() {
   ReadCommandLine();
   CheckRLoginPeer();
-  // A connection made by the door is the line whatever DOOR32.SYS names.
-  const bool lineOnStdio = ComUsesStdio() || Server.rlogin || (!Server.connect && ChooseDoor32Line());
+  const bool localLogon = DoorState.Parameters.size() >= 2 && UpperText(Parameter(2)) == "/L";
+  // A connection made by the door is the line whatever a drop file names; a
+  // BBSDEV.DRP that BBSDEV_DRP names is the drop file, whatever the type.
+  const bool lineOnStdio =
+      ComUsesStdio() || Server.rlogin ||
+      (!Server.connect && ((!localLogon && ChooseBbsdevLine(Parameter(1))) ||
+                           (!BbsdevDrpNamed() && ChooseDoor32Line())));
   // The local terminal shows the console unless it is the caller's line.
   if (!lineOnStdio) platform::TerminalAttach(0, 1);
 }
@@ -582,6 +596,7 @@ void DoorStartUp() {
   ReadDoorConfig();
   ConnectCallerLine();
   RequireDoor32Line();
+  TakeBbsdevCall();
   const std::string& name = CallerInfo.UserName;
   CallerInfo.FirstName = name.substr(0, name.find(' '));
   // A tty device has no interrupt line to choose, so the number is not kept;
@@ -622,6 +637,7 @@ void DoorStartUp() {
   platform::ConsoleClrScr();
   platform::ConsoleWindow(1, 1, 80, 23);
   DrawStatusLine(true);
+  DoorTellScreenSizeAtStart();
 }
 
 void DoorExitProcedure(int exitCode) {

@@ -55,12 +55,34 @@ void AfterIac(TelnetDecoder& decoder, uint8_t c, uint8_t* bytes, size_t& out) {
 
 // One byte more of a subnegotiation. No option the door could meet needs
 // more than the cap: a longer one comes from a client that never sends its
-// IAC SE, and it ends at the cap so that the caller's keys flow again.
-void CountSubnegotiationByte(TelnetDecoder& decoder) {
+// IAC SE, and it ends at the cap so that the caller's keys flow again. The
+// first byte names the option; a window size keeps its four bytes.
+void CountSubnegotiationByte(TelnetDecoder& decoder, uint8_t c) {
+  if (decoder.SubnegotiationLength == 0) {
+    decoder.InWindowSize = c == kTelnetNaws;
+    decoder.WindowSizeCount = 0;
+  } else if (decoder.InWindowSize) {
+    if (decoder.WindowSizeCount < sizeof decoder.WindowSizeBytes)
+      decoder.WindowSizeBytes[decoder.WindowSizeCount] = c;
+    // One byte too many is a window size out of form, never taken.
+    if (decoder.WindowSizeCount <= sizeof decoder.WindowSizeBytes) ++decoder.WindowSizeCount;
+  }
   if (++decoder.SubnegotiationLength >= kTelnetSubnegotiationMax) {
     decoder.SubnegotiationLength = 0;
     decoder.State = TelnetState::kData;
   }
+}
+
+// At IAC SE: a window size of its four bytes, width then height, each
+// high byte first, is the caller's from now on.
+void EndWindowSize(TelnetDecoder& decoder) {
+  if (decoder.InWindowSize && decoder.WindowSizeCount == sizeof decoder.WindowSizeBytes) {
+    const uint8_t* b = decoder.WindowSizeBytes;
+    decoder.WindowWidth = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    decoder.WindowHeight = static_cast<uint16_t>(b[2] << 8 | b[3]);
+    decoder.WindowSizeSeen = true;
+  }
+  decoder.InWindowSize = false;
 }
 
 }  // namespace
@@ -94,16 +116,17 @@ size_t TelnetDecode(TelnetDecoder& decoder, uint8_t* bytes, size_t count) {
         if (c == kTelnetIac)
           decoder.State = TelnetState::kSubnegotiationCommand;
         else
-          CountSubnegotiationByte(decoder);
+          CountSubnegotiationByte(decoder, c);
         break;
       case TelnetState::kSubnegotiationCommand:
         if (c == kSe) {
           decoder.State = TelnetState::kData;
+          EndWindowSize(decoder);
         } else if (c == kTelnetIac || c < kSe) {
           // An FFh of the subnegotiation's own, or a stray byte: still
           // inside it.
           decoder.State = TelnetState::kSubnegotiation;
-          CountSubnegotiationByte(decoder);
+          CountSubnegotiationByte(decoder, c);
         } else {
           // Another command: the client never finished the subnegotiation,
           // and the command counts as one of its own.

@@ -2,7 +2,8 @@
 // takes the commands and option negotiation out of what the caller sends,
 // the encoder doubles the data byte FFh. Neither answers anything: the BBS
 // negotiated the session before it started the door, and the door leaves it
-// as it is.
+// as it is. The one subnegotiation read is the window size (NAWS, RFC 1073)
+// that a client sends when its window changes.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +32,19 @@ struct TelnetDecoder {
   // command when the caller's client never finishes it, or up to
   // kTelnetSubnegotiationMax bytes, after which the bytes are data again.
   uint16_t SubnegotiationLength = 0;
+  // The current subnegotiation is a window size: its bytes so far (an FFh
+  // doubled counts once).
+  bool InWindowSize = false;
+  uint8_t WindowSizeBytes[4] = {};
+  uint8_t WindowSizeCount = 0;
+  // The last window size the caller's client sent, in columns and rows.
+  bool WindowSizeSeen = false;
+  uint16_t WindowWidth = 0;
+  uint16_t WindowHeight = 0;
 };
 
 constexpr uint8_t kTelnetIac = 0xFF;
+constexpr uint8_t kTelnetNaws = 0x1F;
 constexpr uint16_t kTelnetSubnegotiationMax = 1024;
 
 // Decodes count bytes in place: IAC IAC becomes one FFh, every other

@@ -15,6 +15,7 @@
 #include "records/daily.h"
 #include "records/sign_on.h"
 #include "records/store.h"
+#include "records/store_keys.h"
 
 void LoadGameSettings() {
   DoorClearScreen();
@@ -47,6 +48,15 @@ void SignOnAt(const platform::DateTime& now) {
   SignOnState.MakeupTaken = false;
   SignOnState.RefusalMark = 0;
   SignOnState.WeeklyResetDone = false;
+  // A caller the BBS knows by a key keeps their record when they change
+  // their name.
+  if (!CallerInfo.UserKey.empty()) {
+    const store::KeyedSignOn keyed = store::SignOnByKey(CallerInfo.UserKey, CallerInfo.UserName);
+    if (!keyed.RenamedFrom.empty())
+      DoorLogEvent("the record of " + keyed.RenamedFrom + " renamed " + keyed.Name +
+                   " by the caller's user key");
+    CallerInfo.UserName = keyed.Name;
+  }
   // The files are read (and a new caller's record made) at once, and
   // closed before anything waits for the caller: a refusal below has no
   // file left to close.

@@ -25,6 +25,10 @@ constexpr int SecondsOfDay(const DateTime& t) { return SecondsOfDay(t.hour, t.mi
 
 DateTime GetDateTime();
 
+// Seconds since 1970-01-01 00:00:00 UTC by the system clock: for times a
+// file gives in UTC, whatever the local time zone.
+int64_t UtcSecondsNow();
+
 // The BIOS timer tick count: 18.2 ticks a second, a 16-bit counter that
 // wraps.
 uint16_t BiosTickCount();

@@ -14,6 +14,12 @@ DateTime GetDateTime() {
                   local.tm_sec,         static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+int64_t UtcSecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec);
+}
+
 int64_t MonotonicMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

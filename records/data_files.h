@@ -13,9 +13,13 @@ inline constexpr char kSettingsFileName[] = "Sysop.cfg";
 inline constexpr char kGameScreenFileName[] = "ptable.dat";
 inline constexpr char kWelcomeScreenFileName[] = "wpoker.dat";
 
+// Which record each user key of the BBS belongs to (records/player_keys.h).
+inline constexpr char kPlayerKeysFileName[] = "keys.dat";
+
 // The files a new start deletes (the top hands of the days are kept).
 inline constexpr const char* kNewStartFileNames[] = {kHighScoreFileName, kTopTenFileName,
-                                                     kPlayerFileName, kResetFileName};
+                                                     kPlayerFileName, kResetFileName,
+                                                     kPlayerKeysFileName};
 
 // The top-hand file of a day of the week: 1.dat (Monday) .. 7.dat (Sunday).
 inline std::string TopHandFileName(int weekdayNumber) {

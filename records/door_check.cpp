@@ -1,6 +1,7 @@
 #include "records/door_check.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/file_error.h"
@@ -26,7 +27,8 @@ bool SameName(const std::string& a, const std::string& b) { return UpperText(a) 
 std::vector<std::string> DoorDirectoryNames() {
   std::vector<std::string> names = {kPlayerFileName,     kTopTenFileName,    kHighScoreFileName,
                                     kResetFileName,      kSettingsFileName,  kGameScreenFileName,
-                                    kWelcomeScreenFileName, kDoorConfigFileName};
+                                    kWelcomeScreenFileName, kDoorConfigFileName,
+                                    kPlayerKeysFileName};
   for (int day = 1; day <= 7; ++day) names.push_back(TopHandFileName(day));
   return names;
 }
@@ -209,6 +211,13 @@ SetupFindings CheckDoorConfig(const std::string& doorConfigPath) {
     problem(doorConfigPath + " line 1 (" + QuotedLine(keyword) +
             ") is no drop-file type the door reads; it is one of " + DropFileKeywords() +
             " (pokerutil, choice 3).");
+    return findings;
+  }
+  // A BBS that writes BBSDEV.DRP names it in BBSDEV_DRP for each call:
+  // line 2 is only where the door looks without it.
+  if (std::string_view(kind->keyword) == "BBSDEV") {
+    findings.push_back({false, "Note: the BBSDEV type reads the file BBSDEV_DRP names for each "
+                               "call, or else BBSDEV.DRP in Poker.cfg line 2's directory."});
     return findings;
   }
   const std::string directory = DropDirectory(setup);

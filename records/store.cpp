@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/data_files.h"
+#include "records/store_keys.h"
 #include "records/weekly_reset.h"
 #include "utility/text_file.h"
 
@@ -615,6 +616,7 @@ PlayerRemoval RemovePlayer(const std::string& key) {
   // The rest, with any partial record at the end as it was.
   kept.append(contents, static_cast<size_t>(next) * kPlayerRecordSize, std::string::npos);
   ReplaceWhole(kPlayerFileName, kept);
+  ForgetPlayerKeys(removal.removedNames);
 
   if (!Exists(kTopTenFileName)) return removal;
   TopTenList list = ReadTopTen();

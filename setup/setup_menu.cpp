@@ -208,9 +208,9 @@ std::string ReadDropFileType(const Question& q, int answerRow) {
   for (;;) {
     std::string answer = platform::ConsoleReadLine(255);
     if (KnownDropFileType(answer)) return answer;
+    // Within one row of 80 columns, a typed answer of 10 characters and all.
     RefuseAnswer(q, answerRow,
-                 "Unknown type \"" + answer.substr(0, 10) + "\"; one of " + DropFileKeywords() +
-                     ".",
+                 "\"" + answer.substr(0, 10) + "\" is none of " + DropFileKeywords() + ".",
                  kCommandFailed);
   }
 }

@@ -18,6 +18,7 @@ inline constexpr DropFileKind kDropFileKinds[] = {
     {"SF", "SFDOORS.DAT", "Spitfire"},     {"RBBS", "DORINFO1.DEF", "RBBS"},
     {"WC", "CALLINFO.BBS", "WildCat"},     {"TRIBBS", "TRIBBS.SYS", "TRIBBS"},
     {"WWIV", "CHAIN.TXT", "WWIV CHAIN.TXT"}, {"DOOR32", "DOOR32.SYS", "Door32.Sys"},
+    {"BBSDEV", "BBSDEV.DRP", "BBSDEV.DRP"},
 };
 
 // The type a keyword names, whatever its case; nullptr for none.
@@ -25,5 +26,5 @@ const DropFileKind* FindDropFileKind(const std::string& keyword);
 // The name is one of the files of that type, whatever its case: DORINFO's
 // files are DORINFO and one or two characters of the node, then ".DEF".
 bool IsDropFileOf(const DropFileKind& kind, const std::string& name);
-// "GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32".
+// "GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32, BBSDEV".
 std::string DropFileKeywords();

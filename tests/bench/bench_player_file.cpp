@@ -29,6 +29,7 @@
 #include "records/player.h"
 #include "records/settings.h"
 #include "records/store.h"
+#include "records/store_keys.h"
 #include "records/weekly_reset.h"
 #include "support/fake_com.h"
 
@@ -122,6 +123,20 @@ void BM_SignOn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignOn)->Unit(benchmark::kMillisecond);
+
+// Sign-on of a caller whose BBS gives a user key (BBSDEV.DRP): keys.dat
+// holds a key for every record, the caller's near its end.
+void BM_SignOnByKey(benchmark::State& state) {
+  std::string keys;
+  for (int64_t i = 1; i < recordCount; ++i)
+    keys += "550e8400-e29b-41d4-a716-" + std::to_string(100000000000 + i) + "\t" +
+            (i == recordCount - 10 ? std::string(kCaller) : "Player " + std::to_string(i)) + "\r\n";
+  std::ofstream("keys.dat", std::ios::binary) << keys;
+  const std::string key = "550e8400-e29b-41d4-a716-" + std::to_string(100000000000 + recordCount - 10);
+  for (auto _ : state) benchmark::DoNotOptimize(store::SignOnByKey(key, kCaller).Name);
+  std::remove("keys.dat");
+}
+BENCHMARK(BM_SignOnByKey)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAtClose(benchmark::State& state) {
   for (auto _ : state) {

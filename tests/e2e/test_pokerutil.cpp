@@ -51,7 +51,7 @@ const std::string kBbsTypeSecondRow =
     "SF - Spitfire, RBBS - RBBS, WC - WildCat, TRIBBS - TRIBBS.";
 // Under it, the types the door reads that the question leaves out; the
 // answer goes on row 14.
-const std::string kBbsTypeMoreRow = "Also: WWIV - WWIV CHAIN.TXT, DOOR32 - Door32.Sys.";
+const std::string kBbsTypeMoreRow = "Also: WWIV - WWIV CHAIN.TXT, DOOR32 - Door32.Sys, BBSDEV - BBSDEV.DRP.";
 const Question kDoorConfigQuestions[] = {
     {"Enter Complete Path to Drop File. Example: C:\\tribbs\\", 0x02, 24},
     {"Enter the BBS Name. Example: The VORN BBS", 0x02, 25},
@@ -316,8 +316,8 @@ TEST(PokerUtil, ANewSeasonNamesAndDeletesTheSeasonsFilesOnly) {
        {"HSCORE.DAT", "topten.dat", "poker.DAT", "Reset.dat", "1.dat", "7.DAT", "Bul1.ANS",
         "sub/bul.asc"},
        "HSCORE.DAT, topten.dat, poker.DAT, Reset.dat, 1.dat, 7.DAT, Bul1.ANS and sub/bul.asc."},
-      {"some of them", "Bul1.ANS", "", {"TopTen.dat", "reset.dat", "3.dat"},
-       "TopTen.dat, reset.dat and 3.dat."},
+      {"some of them, the user keys too", "Bul1.ANS", "",
+       {"TopTen.dat", "reset.dat", "keys.dat", "3.dat"}, "TopTen.dat, reset.dat, keys.dat and 3.dat."},
       {"a bulletin path naming a door file is never deleted", "ptable.dat", "Poker.cfg",
        {"poker.dat"}, "poker.dat."},
       {"none of them", "Bul1.ANS", "sub/bul.asc", {}, ""},
@@ -588,8 +588,8 @@ TEST(PokerUtil, ADropFileTypeTheDoorDoesNotKnowIsAskedAgain) {
     util.TypeKeys(typed + "\r");
     ASSERT_NO_FATAL_FAILURE(ExpectAskedAgain(
         util, 35, 14,
-        "Unknown type \"" + typed.substr(0, 10) +
-            "\"; one of GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32."));
+        "\"" + typed.substr(0, 10) +
+            "\" is none of GAP, PCB, SF, RBBS, WC, TRIBBS, WWIV, DOOR32, BBSDEV."));
     // The question stays on its two rows.
     Screen s = util.GetScreen();
     EXPECT_EQ(s.Row(11), CentredRow(kBbsTypeQuestion.text));
@@ -769,7 +769,7 @@ TEST(PokerUtil, APipedDropFileTypeTheDoorDoesNotKnowEndsWithCode1) {
   Process util(OnPipes(dir));
   util.SendLine("3\nPCBoard\n/bbs/\nBBS\nSysop\n0\n4\n");
   ASSERT_EQ(util.WaitExit(), 1) << util.ErrorOutput();
-  EXPECT_NE(util.ErrorOutput().find("Unknown type \"PCBoard\""), std::string::npos)
+  EXPECT_NE(util.ErrorOutput().find("\"PCBoard\" is none of"), std::string::npos)
       << util.ErrorOutput();
   EXPECT_NE(util.ErrorOutput().find(kBbsTypeQuestion.text), std::string::npos)
       << util.ErrorOutput();

@@ -180,6 +180,8 @@ TEST(PokerUtilCheck, EachFaultOfABrokenDoorDirectoryIsSaidWithItsMend) {
     std::function<void(DoorDirectory&)> breakIt;
     std::string said;  // a line of the output holds it
     int code = 1;
+    // The lines said when there is no fault: the notes and "is ready".
+    size_t linesWithoutFault = 4;
   };
   const Case cases[] = {
       {"no Sysop.cfg", [](DoorDirectory& d) { fs::remove(d.dir.File("Sysop.cfg")); },
@@ -200,6 +202,9 @@ TEST(PokerUtilCheck, EachFaultOfABrokenDoorDirectoryIsSaidWithItsMend) {
       {"a bulletin that is the player file",
        [](DoorDirectory& d) { d.Settings({"3", "10", "bul.ans", "Poker.DAT", "9", "2"}); },
        "The mono bulletin \"Poker.DAT\" (Sysop.cfg line 4) is the door's own poker.dat"},
+      {"a bulletin that is the user keys",
+       [](DoorDirectory& d) { d.Settings({"3", "10", "bul.ans", "KEYS.DAT", "9", "2"}); },
+       "The mono bulletin \"KEYS.DAT\" (Sysop.cfg line 4) is the door's own keys.dat"},
       {"a bulletin that is the drop file",
        [](DoorDirectory& d) { d.Settings({"3", "10", d.dir.File("node1/door.sys"), "b", "9", "2"}); },
        "(Sysop.cfg line 3) is the door's own drop file DOOR.SYS"},
@@ -225,6 +230,9 @@ TEST(PokerUtilCheck, EachFaultOfABrokenDoorDirectoryIsSaidWithItsMend) {
       {"no drop file",
        [](DoorDirectory& d) { fs::remove(d.dir.File("node1/DOOR.SYS")); },
        "No DOOR.SYS in the drop-file directory "},
+      {"the BBSDEV type, found through BBSDEV_DRP: said but no fault",
+       [](DoorDirectory& d) { d.DoorConfig("BBSDEV", d.dir.File("nowhere"), "0"); },
+       "Note: the BBSDEV type reads the file BBSDEV_DRP names", 0, 2},
       {"no game at all, said but no fault",
        [](DoorDirectory& d) { d.Settings({"0", "0", "bul.ans", "bul.asc", "20", "2"}); },
        "Note: Sysop.cfg line 1: 0 plays a day", 0},
@@ -241,7 +249,7 @@ TEST(PokerUtilCheck, EachFaultOfABrokenDoorDirectoryIsSaidWithItsMend) {
     EXPECT_TRUE(found) << "wanted a line with: " << c.said << "\n" << run.out;
     // One line for this fault: a good directory has none of its own.
     const size_t lineCount = static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
-    EXPECT_EQ(lineCount, c.code == 0 ? 4u : 1u) << run.out;
+    EXPECT_EQ(lineCount, c.code == 0 ? c.linesWithoutFault : 1u) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }

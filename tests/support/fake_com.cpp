@@ -48,5 +48,6 @@ const RLoginDecoder& ComRLoginState() {
 }
 std::string ComDeviceName(int16_t port) { return "/dev/ttyS" + std::to_string(port - 1); }
 bool ComIsOpen() { return true; }
+bool ComScreenSize(int&, int&) { return false; }
 void ComUseCharset(LineCharset) {}
 void ComSetHoldWatch(ComHoldWatch) {}

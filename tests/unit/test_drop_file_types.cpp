@@ -21,6 +21,7 @@ TEST(DropFileKinds, NamesOfEachTypeInAnyCase) {
       {"RBBS", "DORINFOFF.DEF", true},   {"RBBS", "DORINFO.DEF", false},
       {"RBBS", "DORINFO100.DEF", false}, {"RBBS", "DORINFO-.DEF", false},
       {"WWIV", "chain.txt", true},       {"PCB", "PCBOARD.SYS", true},
+      {"bbsdev", "bbsdev.drp", true},    {"BBSDEV", "BBSDEV.DRP.old", false},
   };
   for (const Case& c : cases) {
     const DropFileKind* kind = FindDropFileKind(c.keyword);

@@ -275,3 +275,39 @@ TEST(LineEnds, CrLfIsOneEnterAndLfAloneIsAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window size a client sends (NAWS): taken whole, cut at every place,
+// an FFh of it doubled; one out of form, or another option's, sets none.
+TEST(Telnet, WindowSizeFromTheClient) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool seen;
+    uint16_t width, height;
+  };
+  const Case cases[] = {
+      {"80 x 25", "a\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0" "b"s, true, 80, 25},
+      {"255 x 300, FFh doubled", "\xff\xfa\x1f\x00\xff\xff\x01\x2c\xff\xf0"s, true, 255, 300},
+      {"the newest of two", "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfa\x1f\x00\x28\x00\x14\xff\xf0"s,
+       true, 40, 20},
+      {"three bytes", "\xff\xfa\x1f\x00\x50\x00\xff\xf0"s, false, 0, 0},
+      {"five bytes", "\xff\xfa\x1f\x00\x50\x00\x19\x00\xff\xf0"s, false, 0, 0},
+      {"another option", "\xff\xfa\x18\x00\x50\x00\x19\xff\xf0"s, false, 0, 0},
+      {"never finished", "\xff\xfa\x1f\x00\x50\x00\x19\xff\xfb\x01"s, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.input.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(cut));
+      TelnetDecoder decoder;
+      const std::string data = Decode(decoder, c.input, {cut});
+      EXPECT_EQ(data, std::string(c.name) == "80 x 25" ? "ab" : "");
+      EXPECT_EQ(decoder.WindowSizeSeen, c.seen);
+      EXPECT_EQ(decoder.WindowWidth, c.width);
+      EXPECT_EQ(decoder.WindowHeight, c.height);
+    }
+  }
+}
+
+}  // namespace
