@@ -71,6 +71,9 @@ ListenResult ListenLocalSocket(const std::string& path) {
   const int bindError = errno;
   umask(previous);
   if (bound != 0) {
+    // Another door bound the name between the look and the bind: it
+    // listens there now.
+    result.taken = bindError == EADDRINUSE;
     result.reason = "bind " + path + ": " + std::strerror(bindError);
     return result;
   }
