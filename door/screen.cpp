@@ -9,16 +9,22 @@ using platform::Cell;
 
 namespace {
 
-// The local interpreter's state, kept from one write to the next: a
-// sequence left unfinished by one write is continued by the next.
-AnsiInterpreter LocalAnsi;
+struct LocalOutputRecord {
+  // The local interpreter's state, kept from one write to the next: a
+  // sequence left unfinished by one write is continued by the next.
+  AnsiInterpreter ansi;
+  // Every write to either screen counts here.
+  unsigned long count = 0;
+};
+
+LocalOutputRecord LocalOutput;
 
 // The ANSI colour digit of PC colours 0..7.
 constexpr char kAnsiDigitOfPc[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 // Sounds the BELs the interpreter met on the local speaker.
 void SoundBells() {
-  for (; LocalAnsi.bells > 0; --LocalAnsi.bells) platform::ConsoleBeep();
+  for (; LocalOutput.ansi.bells > 0; --LocalOutput.ansi.bells) platform::ConsoleBeep();
 }
 
 }  // namespace
@@ -35,13 +41,17 @@ std::string AnsiColorSequence(uint8_t attribute) {
   return s;
 }
 
+unsigned long DoorOutputCount() { return LocalOutput.count; }
+
 void LocalAnsiPutChar(uint8_t c) {
-  AnsiPutChar(LocalAnsi, platform::ConsoleScreen(), c);
+  ++LocalOutput.count;
+  AnsiPutChar(LocalOutput.ansi, platform::ConsoleScreen(), c);
   SoundBells();
 }
 
 void LocalWrite(const std::string& text) {
-  AnsiWrite(LocalAnsi, platform::ConsoleScreen(), text.data(), text.size());
+  ++LocalOutput.count;
+  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), text.data(), text.size());
   SoundBells();
 }
 
@@ -68,6 +78,7 @@ void DoorWriteLn(const std::string& text) {
 void DoorWriteInt(int16_t n) { DoorWrite(std::to_string(n)); }
 
 void DoorBeep() {
+  ++LocalOutput.count;
   if (DoorRemote())
     ComSendChar(0x07);
   else
@@ -106,6 +117,7 @@ void SaveScreenRect(int x1, int y1, int x2, int y2, Cell* buffer) {
 }
 
 void RestoreScreenRect(int x1, int y1, int x2, int y2, const Cell* buffer) {
+  ++LocalOutput.count;
   for (int row = y1; row <= y2; ++row)
     for (int x = x1; x <= x2; ++x) {
       if (x >= 1 && x <= platform::kScreenColumns && row >= 1 &&

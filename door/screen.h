@@ -39,5 +39,9 @@ void RepaintScreen(const ScreenBuffer& buffer);
 // saved colour, both ends cleared, the screen repainted, the cursor back.
 void RebuildScreen(const ScreenBuffer& buffer, int fg, int bg, int x, int y);
 
+// How many writes to either screen there have been so far: a count that
+// has not moved says nothing was shown meanwhile.
+unsigned long DoorOutputCount();
+
 // True while a caller is connected (remote mode).
 bool DoorRemote();

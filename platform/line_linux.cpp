@@ -259,11 +259,15 @@ void LineClose() {
 
 int LineRead(uint8_t* buffer, size_t size) {
   if (line.inFd < 0 || line.inputClosed) return -1;
-  pollfd p{line.inFd, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return 0;
-  if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    line.inputClosed = true;
-    return -1;
+  // A socket's recv never blocks and says the end itself; standard input
+  // may be a blocking descriptor shared with the BBS, so it is asked first.
+  if (!line.isSocket) {
+    pollfd p{line.inFd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return 0;
+    if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      line.inputClosed = true;
+      return -1;
+    }
   }
   ssize_t n = line.isSocket ? recv(line.inFd, buffer, size, MSG_DONTWAIT)
                             : read(line.inFd, buffer, size);
