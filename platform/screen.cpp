@@ -13,6 +13,32 @@ void BlankRow(Screen& screen, int row, int x1, int x2) {
 
 }  // namespace
 
+Screen::Screen() {
+  for (size_t row = 0; row < rowOf_.size(); ++row) rowOf_[row] = static_cast<uint8_t>(row);
+}
+
+bool Screen::operator==(const Screen& other) const {
+  if (window != other.window || x != other.x || y != other.y || attr != other.attr ||
+      savedX != other.savedX || savedY != other.savedY)
+    return false;
+  for (int row = 1; row <= kScreenRows; ++row)
+    if (!std::equal(&At(1, row), &At(1, row) + kScreenColumns, &other.At(1, row))) return false;
+  return true;
+}
+
+ScreenCells& Screen::Cells() {
+  bool inOrder = true;
+  for (size_t row = 0; row < rowOf_.size(); ++row) inOrder = inOrder && rowOf_[row] == row;
+  if (!inOrder) {
+    ScreenCells ordered;
+    for (int row = 1; row <= kScreenRows; ++row)
+      std::copy_n(&At(1, row), kScreenColumns, &ordered[static_cast<size_t>((row - 1) * kScreenColumns)]);
+    ring_ = ordered;
+    for (size_t row = 0; row < rowOf_.size(); ++row) rowOf_[row] = static_cast<uint8_t>(row);
+  }
+  return ring_;
+}
+
 void Screen::SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 ||
       y1 > y2)
@@ -34,9 +60,15 @@ void Screen::ClearToEndOfLine() {
 }
 
 void Screen::ScrollUp() {
-  const int width = Width();
-  for (int row = window.top; row < window.bottom; ++row)
-    std::copy_n(&At(window.left, row + 1), width, &At(window.left, row));
+  if (window.left == 1 && window.right == kScreenColumns) {
+    // Whole rows: the top row of the window becomes its new bottom row.
+    std::rotate(rowOf_.begin() + (window.top - 1), rowOf_.begin() + window.top,
+                rowOf_.begin() + window.bottom);
+  } else {
+    const int width = Width();
+    for (int row = window.top; row < window.bottom; ++row)
+      std::copy_n(&At(window.left, row + 1), width, &At(window.left, row));
+  }
   BlankRow(*this, window.bottom, window.left, window.right);
 }
 
