@@ -230,16 +230,85 @@ void AnsiPutChar(AnsiInterpreter& in, Screen& screen, uint8_t c) {
   }
 }
 
+namespace {
+
+// A sequence that begins at p (ESC "[") and ends before end, read and acted
+// on in one go as AnsiPutChar would byte by byte. Returns where the bytes
+// after it begin; one that end cuts short is left pending in the
+// interpreter, as its bytes one by one would leave it.
+const char* WholeSequence(AnsiInterpreter& in, Screen& screen, const char* p, const char* end) {
+  const char* q = p + 2;
+  in.count = 0;
+  in.textLength = 0;
+  if (q < end && IsAnsiDigit(static_cast<uint8_t>(*q))) {
+    // The parameter being read is kept here, and stored when the next
+    // begins and at the end.
+    size_t count = 1;
+    size_t textLength = 1;
+    int32_t param = *q++ - '0';
+    for (; q < end; ++q) {
+      const auto c = static_cast<uint8_t>(*q);
+      if (IsAnsiDigit(c)) {
+        if (textLength < kAnsiParamTextMax) {
+          ++textLength;
+          param = static_cast<uint16_t>((param == kAnsiMissing ? 0 : param) * 10 + (c - '0'));
+        }
+      } else if (c == ';') {
+        if (textLength < kAnsiParamTextMax) {
+          ++textLength;
+          in.params[count - 1] = param;
+          param = kAnsiMissing;
+          ++count;
+        }
+      } else {
+        break;
+      }
+    }
+    in.params[count - 1] = param;
+    in.count = count;
+    in.textLength = textLength;
+    if (q == end) {
+      in.state = AnsiState::CsiParams;
+      return q;
+    }
+  } else if (q == end) {
+    in.state = AnsiState::CsiStart;
+    return q;
+  }
+  in.state = AnsiState::Ground;
+  Dispatch(in, screen, static_cast<uint8_t>(*q));
+  return q + 1;
+}
+
+}  // namespace
+
 void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count) {
   const char* p = text;
   const char* end = text + count;
   while (p < end) {
-    if (in.state == AnsiState::Ground && kPlainGlyph[static_cast<uint8_t>(*p)]) {
-      const char* run = p;
-      while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
-      screen.WriteGlyphs(run, static_cast<size_t>(p - run));
-    } else {
-      AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
+    if (in.state == AnsiState::Ground) {
+      const auto c = static_cast<uint8_t>(*p);
+      if (kPlainGlyph[c]) {
+        const char* run = p;
+        while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
+        screen.WriteGlyphs(run, static_cast<size_t>(p - run));
+        continue;
+      }
+      if (c == '\r') {
+        screen.x = 1;
+        ++p;
+        continue;
+      }
+      if (c == '\n') {
+        screen.LineFeed();
+        ++p;
+        continue;
+      }
+      if (c == kEsc && end - p >= 2 && p[1] == '[') {
+        p = WholeSequence(in, screen, p, end);
+        continue;
+      }
     }
+    AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
   }
 }

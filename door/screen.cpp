@@ -68,11 +68,22 @@ void DoorWrite(const std::string& text) {
 
 void DoorWriteLn(const std::string& text) {
   DoorWrite(text);
-  uint8_t attr = platform::ConsoleTextAttr();
-  DoorSetColor(7, 0);
-  LocalWrite("\r\n");
-  if (DoorRemote()) ComSendString("\r\n");
-  DoorSetColor(attr & 0x0F, attr >> 4);
+  // The line ends in grey on black, and the colour comes back after it:
+  // the three go to each screen as one piece.
+  const uint8_t attr = platform::ConsoleTextAttr();
+  char end[32];
+  size_t length = 0;
+  auto add = [&end, &length](const std::string& piece) {
+    piece.copy(end + length, piece.size());
+    length += piece.size();
+  };
+  if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(0x07));
+  add("\r\n");
+  if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(attr));
+  ++LocalOutput.count;
+  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), end, length);
+  SoundBells();
+  if (DoorRemote()) ComSendString(std::string_view(end, length));
 }
 
 void DoorWriteInt(int16_t n) { DoorWrite(std::to_string(n)); }

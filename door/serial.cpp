@@ -16,7 +16,11 @@ namespace {
 
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
+// Output goes out in batches of this size, and a caller's XOFF holds it
+// from the next batch on; a line with no speed of its own takes larger
+// batches, since the system holds more than that for it anyway.
 constexpr size_t kSendBatch = 4096;
+constexpr size_t kVirtualLineBatch = 16384;
 // The line is read in blocks of this size.
 constexpr size_t kReadBlock = 16384;
 // Received bytes wait in one queue, in order, so that none is ever lost:
@@ -30,6 +34,8 @@ constexpr int64_t kUnwatchedHoldMs = 2160 * 10000 / 182;
 
 // The caller's line as the door drives it.
 struct ComStateRecord {
+  // The batch size of this line.
+  size_t SendBatch = kSendBatch;
   // Where the line is, chosen before ComOpen: standard input and output,
   // or a device named on the command line instead of /dev/ttyS{port-1}.
   bool UseStdio = false;
@@ -256,7 +262,8 @@ void ComOpen(int16_t port) {
   ComState.LineEnds = LineEndFilter{};
   ComState.Closing = ComState.HoldExpired = false;
   ComState.Outgoing.clear();
-  ComState.SendBuffer.reserve(kSendBatch);
+  ComState.SendBatch = platform::LineIsVirtual() ? kVirtualLineBatch : kSendBatch;
+  ComState.SendBuffer.reserve(ComState.SendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
   platform::SetLineOutputWaitFd(platform::LineOutputFd());
   platform::SetFlushHook(ComFlush);
@@ -317,13 +324,13 @@ bool ComCarrier() {
 void ComSendChar(uint8_t c) {
   if (!ComState.PortOpen) return;
   ComState.SendBuffer.push_back(static_cast<char>(c));
-  if (ComState.SendBuffer.size() >= kSendBatch) ComFlush();
+  if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
 }
 
-void ComSendString(const std::string& text) {
+void ComSendString(std::string_view text) {
   if (!ComState.PortOpen) return;
   ComState.SendBuffer += text;
-  if (ComState.SendBuffer.size() >= kSendBatch) ComFlush();
+  if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
 }
 
 void ComFlush() {

@@ -46,10 +46,12 @@ class ChunkedLines {
   }
 
  private:
+  // The first CR or LF from `from` on, or end.
   static const char* LineEnd(const char* from, const char* end) {
-    for (const char* p = from; p < end; ++p)
-      if (*p == '\r' || *p == '\n') return p;
-    return end;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* stop = lf != nullptr ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(stop - from)));
+    return cr != nullptr ? cr : stop;
   }
 
   // True when a byte is there to read; reads the next chunk when the last

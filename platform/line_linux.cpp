@@ -316,6 +316,14 @@ bool LineCarrier() {
   return true;
 }
 
+bool LineIsVirtual() {
+  if (line.outFd < 0) return false;
+  if (line.isSocket || !isatty(line.outFd)) return true;
+  // A pseudo-terminal reports no modem lines.
+  int status = 0;
+  return ioctl(line.outFd, TIOCMGET, &status) != 0;
+}
+
 int LineInputFd() { return line.inputClosed ? -1 : line.inFd; }
 
 int LineOutputFd() { return line.outputFailed ? -1 : line.outFd; }

@@ -1,6 +1,8 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace platform {
 
@@ -8,7 +10,13 @@ namespace {
 
 // Fills columns x1..x2 of a whole-screen row with blanks in the attribute.
 void BlankRow(Screen& screen, int row, int x1, int x2) {
-  std::fill(&screen.At(x1, row), &screen.At(x2, row) + 1, Cell{' ', screen.attr});
+  // The cells of a row lie together: they are written as 16-bit words in a
+  // row of their own, which the compiler fills a vector at a time, and
+  // copied in one go.
+  uint16_t blanks[kScreenColumns];
+  const auto count = static_cast<size_t>(x2 - x1 + 1);
+  std::fill_n(blanks, kScreenColumns, std::bit_cast<uint16_t>(Cell{' ', screen.attr}));
+  std::memcpy(&screen.At(x1, row), blanks, count * sizeof(Cell));
 }
 
 }  // namespace
@@ -77,8 +85,20 @@ void Screen::WriteGlyphs(const char* glyphs, size_t count) {
   while (count > 0) {
     int room = width - x + 1;
     int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
-    Cell* cell = &At(window.left + x - 1, window.top + y - 1);
-    for (int i = 0; i < run; ++i) cell[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
+    // As words, made a vector at a time, then copied into the row.
+    uint16_t words[kScreenColumns];
+    // A cell's word holds its character in the byte the cell has first.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(glyphs);
+    const uint16_t attrBits = std::bit_cast<uint16_t>(Cell{0, attr});
+    const int shift = std::bit_cast<uint16_t>(Cell{1, 0}) == 1 ? 0 : 8;
+    // Whole pieces of 16 with a count the compiler knows, then the rest.
+    int i = 0;
+    for (; i + 16 <= run; i += 16)
+      for (int j = 0; j < 16; ++j)
+        words[i + j] = static_cast<uint16_t>(attrBits | bytes[i + j] << shift);
+    for (; i < run; ++i) words[i] = static_cast<uint16_t>(attrBits | bytes[i] << shift);
+    std::memcpy(&At(window.left + x - 1, window.top + y - 1), words,
+                static_cast<size_t>(run) * sizeof(Cell));
     glyphs += run;
     count -= static_cast<size_t>(run);
     if (run < room) {
