@@ -63,7 +63,6 @@ struct ComStateRecord {
   LineCharset Charset = LineCharset::kCp437;
   Utf8OutputState Utf8Out;
   Utf8InputState Utf8In;
-  std::string Translated;
   // Watches the call's limits while output is held.
   ComHoldWatch HoldWatch = nullptr;
   // Set by ComClose: the program ends, a hold must not end it again.
@@ -82,12 +81,26 @@ bool RingEmpty() { return ComState.ReceiveHead == ComState.ReceiveTail; }
 // Whether the queue takes another block from the line.
 bool QueueHasRoom() { return Queued() < kQueueMax; }
 
-// The bytes of the send buffer as the caller's character set has them.
-const std::string& BytesToSend() {
-  if (ComState.Charset != LineCharset::kUtf8) return ComState.SendBuffer;
-  ComState.Translated.clear();
-  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, ComState.Translated);
-  return ComState.Translated;
+// Puts the send buffer's bytes on their way as the line takes them: a
+// UTF-8 caller's translated, and on a telnet socket each FFh doubled.
+void QueueOutgoing() {
+  std::string& out = ComState.Outgoing;
+  if (ComState.Charset != LineCharset::kUtf8) {
+    if (ComState.Telnet)
+      TelnetEncode(ComState.SendBuffer, out);
+    else
+      out += ComState.SendBuffer;
+    return;
+  }
+  const size_t start = out.size();
+  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, out);
+  // UTF-8 has no byte FFh, so the translation gives none to double; should
+  // one be there, it is doubled all the same.
+  if (ComState.Telnet && out.find('\xFF', start) != std::string::npos) {
+    const std::string translated = out.substr(start);
+    out.resize(start);
+    TelnetEncode(translated, out);
+  }
 }
 
 // The caller's own bytes out of what the line delivered: telnet commands
@@ -339,11 +352,7 @@ void ComFlush() {
   // An XOFF the caller sent while the last batch went out holds this one.
   PumpReceive();
   if (HoldForXon()) {
-    const std::string& bytes = BytesToSend();
-    if (ComState.Telnet)
-      TelnetEncode(bytes, ComState.Outgoing);
-    else
-      ComState.Outgoing += bytes;
+    QueueOutgoing();
     ComState.SendBuffer.clear();
     SendOutgoing();
   } else {
