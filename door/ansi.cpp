@@ -120,7 +120,6 @@ struct FinalByte {
   void (*act)(Screen&, const AnsiInterpreter&);
 };
 
-// Sorted by final byte.
 constexpr FinalByte kFinalBytes[] = {
     {'A', kBoth, CursorUp},
     {'B', kBoth, CursorDown},
@@ -134,20 +133,26 @@ constexpr FinalByte kFinalBytes[] = {
     {'s', kBare, SaveCursor},
     {'u', kBare, RestoreCursor},
 };
-static_assert(std::is_sorted(std::begin(kFinalBytes), std::end(kFinalBytes),
-                             [](const FinalByte& a, const FinalByte& b) {
-                               return a.final < b.final;
-                             }));
+
+// The row of kFinalBytes of each byte, or one past the last for a byte
+// with none: a final byte's row is looked up directly.
+constexpr std::array<uint8_t, 256> kRowOfFinal = [] {
+  std::array<uint8_t, 256> rows{};
+  rows.fill(static_cast<uint8_t>(std::size(kFinalBytes)));
+  for (size_t i = 0; i < std::size(kFinalBytes); ++i)
+    rows[kFinalBytes[i].final] = static_cast<uint8_t>(i);
+  return rows;
+}();
 
 // Acts on a finished sequence; the parameters are in the interpreter (none
 // for the bare form).
+
 void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
-  const FinalByte* row =
-      std::lower_bound(std::begin(kFinalBytes), std::end(kFinalBytes), final,
-                       [](const FinalByte& f, uint8_t c) { return f.final < c; });
-  if (row == std::end(kFinalBytes) || row->final != final) return;
-  if (!(row->forms & (in.count == 0 ? kBare : kWithParams))) return;
-  row->act(screen, in);
+  const size_t index = kRowOfFinal[final];
+  if (index == std::size(kFinalBytes)) return;
+  const FinalByte& row = kFinalBytes[index];
+  if (!(row.forms & (in.count == 0 ? kBare : kWithParams))) return;
+  row.act(screen, in);
 }
 
 // A byte of text with no sequence pending.

@@ -1,5 +1,7 @@
 #include "door/screen.h"
 
+#include <array>
+
 #include "door/ansi.h"
 #include "door/caller_info.h"
 #include "door/com.h"
@@ -27,9 +29,8 @@ void SoundBells() {
   for (; LocalOutput.ansi.bells > 0; --LocalOutput.ansi.bells) platform::ConsoleBeep();
 }
 
-}  // namespace
-
-std::string AnsiColorSequence(uint8_t attribute) {
+// The SGR sequence of an attribute, made anew.
+std::string MakeColorSequence(uint8_t attribute) {
   std::string s = "\x1b[0";
   if (attribute & 0x80) s += ";5";
   if (attribute & 0x08) s += ";1";
@@ -39,6 +40,19 @@ std::string AnsiColorSequence(uint8_t attribute) {
   s += kAnsiDigitOfPc[(attribute >> 4) & 7];
   s += 'm';
   return s;
+}
+
+}  // namespace
+
+const std::string& AnsiColorSequence(uint8_t attribute) {
+  // Made once for every attribute: a colour change costs no text of its own.
+  static const std::array<std::string, 256> kSequences = [] {
+    std::array<std::string, 256> sequences;
+    for (int a = 0; a < 256; ++a)
+      sequences[static_cast<size_t>(a)] = MakeColorSequence(static_cast<uint8_t>(a));
+    return sequences;
+  }();
+  return kSequences[attribute];
 }
 
 unsigned long DoorOutputCount() { return LocalOutput.count; }
@@ -98,7 +112,7 @@ void DoorBeep() {
 
 void DoorSetColor(int fg, int bg) {
   if (!CallerInfo.AnsiEnabled) return;
-  std::string sequence = AnsiColorSequence(static_cast<uint8_t>(fg | bg << 4));
+  const std::string& sequence = AnsiColorSequence(static_cast<uint8_t>(fg | bg << 4));
   LocalWrite(sequence);
   if (DoorRemote()) ComSendString(sequence);
 }

@@ -22,7 +22,7 @@ void DoorClearScreen();
 void DoorGotoXY(int x, int y);
 
 // The SGR sequence that sets the attribute on an ANSI terminal.
-std::string AnsiColorSequence(uint8_t attribute);
+const std::string& AnsiColorSequence(uint8_t attribute);
 
 void LocalWrite(const std::string& text);
 void LocalAnsiPutChar(uint8_t c);

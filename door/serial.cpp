@@ -88,6 +88,8 @@ void QueueOutgoing() {
   if (ComState.Charset != LineCharset::kUtf8) {
     if (ComState.Telnet)
       TelnetEncode(ComState.SendBuffer, out);
+    else if (out.empty())
+      out.swap(ComState.SendBuffer);  // the send buffer is emptied after
     else
       out += ComState.SendBuffer;
     return;

@@ -30,8 +30,9 @@ class ChunkedLines {
 
   bool Eof() { return !Fill(); }
 
-  std::string ReadLine() {
-    std::string line;
+  // The next line into line (its room kept from line to line).
+  void ReadLine(std::string& line) {
+    line.clear();
     while (Fill()) {
       const char* start = buffer_ + pos_;
       const char* stop = LineEnd(start, buffer_ + length_);
@@ -42,7 +43,6 @@ class ChunkedLines {
     }
     // The line end: CR LF, a lone CR or a lone LF.
     if (Fill() && buffer_[pos_++] == '\r' && Fill() && buffer_[pos_] == '\n') ++pos_;
-    return line;
   }
 
  private:
@@ -90,8 +90,10 @@ void DoorShowFile(const std::string& name, bool pause) {
   if (error != platform::kDosOk) return;
   int count = 0;
   bool nonstop = false;
+  std::string line;
   do {
-    DoorWriteLn(file->ReadLine());
+    file->ReadLine(line);
+    DoorWriteLn(line);
     ++count;
     if (pause && count >= kLinesPerPage && !nonstop) {
       count = 0;
