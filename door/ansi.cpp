@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 using platform::Screen;
 
@@ -193,6 +195,18 @@ constexpr std::array<bool, 256> kPlainGlyph = [] {
   return plain;
 }();
 
+// Whether eight bytes are all glyphs for certain: none below 20h and none
+// 7Fh (the bytes Ground acts on are among those). A "no" only sends the
+// bytes through the table one by one.
+constexpr bool AllGlyphs(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  const uint64_t below20 = (eight - 0x20 * kOnes) & ~eight & kTops;
+  const uint64_t del = eight ^ (0x7F * kOnes);
+  const uint64_t is7F = (del - kOnes) & ~del & kTops;
+  return (below20 | is7F) == 0;
+}
+
 }  // namespace
 
 void AnsiPutChar(AnsiInterpreter& in, Screen& screen, uint8_t c) {
@@ -295,6 +309,12 @@ void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t cou
       const auto c = static_cast<uint8_t>(*p);
       if (kPlainGlyph[c]) {
         const char* run = p;
+        while (end - p >= 8) {
+          uint64_t eight;
+          std::memcpy(&eight, p, 8);
+          if (!AllGlyphs(eight)) break;
+          p += 8;
+        }
         while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
         screen.WriteGlyphs(run, static_cast<size_t>(p - run));
         continue;
