@@ -73,7 +73,11 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
       // Outside a sequence each byte but ESC and the form feed is its text
       // form: the loop goes on through them without a branch of its own.
       if (state.ansi == AnsiState::Ground) {
-        while (i < input.size()) {
+        bool special = false;
+        while (i < input.size() && !special) {
+          // Eight bytes of ASCII at once; otherwise those eight (or what
+          // is left) one by one, up to an ESC or a form feed.
+          size_t stop = input.size();
           if (i + 8 <= input.size()) {
             uint64_t eight;
             std::memcpy(&eight, input.data() + i, 8);
@@ -83,12 +87,17 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
               i += 8;
               continue;
             }
+            stop = i + 8;
           }
-          const auto c = static_cast<uint8_t>(input[i]);
-          if (c == kAnsiEsc || c == kFormFeed) break;
-          std::memcpy(piece + n, &forms[c], sizeof(TextForm));
-          n += forms[c].length;
-          ++i;
+          for (; i < stop; ++i) {
+            const auto c = static_cast<uint8_t>(input[i]);
+            if (c == kAnsiEsc || c == kFormFeed) {
+              special = true;
+              break;
+            }
+            std::memcpy(piece + n, &forms[c], sizeof(TextForm));
+            n += forms[c].length;
+          }
         }
         if (i == input.size()) break;
       }
