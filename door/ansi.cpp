@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 using platform::Screen;
 
@@ -120,7 +122,6 @@ struct FinalByte {
   void (*act)(Screen&, const AnsiInterpreter&);
 };
 
-// Sorted by final byte.
 constexpr FinalByte kFinalBytes[] = {
     {'A', kBoth, CursorUp},
     {'B', kBoth, CursorDown},
@@ -134,20 +135,26 @@ constexpr FinalByte kFinalBytes[] = {
     {'s', kBare, SaveCursor},
     {'u', kBare, RestoreCursor},
 };
-static_assert(std::is_sorted(std::begin(kFinalBytes), std::end(kFinalBytes),
-                             [](const FinalByte& a, const FinalByte& b) {
-                               return a.final < b.final;
-                             }));
+
+// The row of kFinalBytes of each byte, or one past the last for a byte
+// with none: a final byte's row is looked up directly.
+constexpr std::array<uint8_t, 256> kRowOfFinal = [] {
+  std::array<uint8_t, 256> rows{};
+  rows.fill(static_cast<uint8_t>(std::size(kFinalBytes)));
+  for (size_t i = 0; i < std::size(kFinalBytes); ++i)
+    rows[kFinalBytes[i].final] = static_cast<uint8_t>(i);
+  return rows;
+}();
 
 // Acts on a finished sequence; the parameters are in the interpreter (none
 // for the bare form).
+
 void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
-  const FinalByte* row =
-      std::lower_bound(std::begin(kFinalBytes), std::end(kFinalBytes), final,
-                       [](const FinalByte& f, uint8_t c) { return f.final < c; });
-  if (row == std::end(kFinalBytes) || row->final != final) return;
-  if (!(row->forms & (in.count == 0 ? kBare : kWithParams))) return;
-  row->act(screen, in);
+  const size_t index = kRowOfFinal[final];
+  if (index == std::size(kFinalBytes)) return;
+  const FinalByte& row = kFinalBytes[index];
+  if (!(row.forms & (in.count == 0 ? kBare : kWithParams))) return;
+  row.act(screen, in);
 }
 
 // A byte of text with no sequence pending.
@@ -187,6 +194,18 @@ constexpr std::array<bool, 256> kPlainGlyph = [] {
     plain[static_cast<size_t>(c)] = false;
   return plain;
 }();
+
+// Whether eight bytes are all glyphs for certain: none below 20h and none
+// 7Fh (the bytes Ground acts on are among those). A "no" only sends the
+// bytes through the table one by one.
+constexpr bool AllGlyphs(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  const uint64_t below20 = (eight - 0x20 * kOnes) & ~eight & kTops;
+  const uint64_t del = eight ^ (0x7F * kOnes);
+  const uint64_t is7F = (del - kOnes) & ~del & kTops;
+  return (below20 | is7F) == 0;
+}
 
 }  // namespace
 
@@ -230,16 +249,91 @@ void AnsiPutChar(AnsiInterpreter& in, Screen& screen, uint8_t c) {
   }
 }
 
+namespace {
+
+// A sequence that begins at p (ESC "[") and ends before end, read and acted
+// on in one go as AnsiPutChar would byte by byte. Returns where the bytes
+// after it begin; one that end cuts short is left pending in the
+// interpreter, as its bytes one by one would leave it.
+const char* WholeSequence(AnsiInterpreter& in, Screen& screen, const char* p, const char* end) {
+  const char* q = p + 2;
+  in.count = 0;
+  in.textLength = 0;
+  if (q < end && IsAnsiDigit(static_cast<uint8_t>(*q))) {
+    // The parameter being read is kept here, and stored when the next
+    // begins and at the end.
+    size_t count = 1;
+    size_t textLength = 1;
+    int32_t param = *q++ - '0';
+    for (; q < end; ++q) {
+      const auto c = static_cast<uint8_t>(*q);
+      if (IsAnsiDigit(c)) {
+        if (textLength < kAnsiParamTextMax) {
+          ++textLength;
+          param = static_cast<uint16_t>((param == kAnsiMissing ? 0 : param) * 10 + (c - '0'));
+        }
+      } else if (c == ';') {
+        if (textLength < kAnsiParamTextMax) {
+          ++textLength;
+          in.params[count - 1] = param;
+          param = kAnsiMissing;
+          ++count;
+        }
+      } else {
+        break;
+      }
+    }
+    in.params[count - 1] = param;
+    in.count = count;
+    in.textLength = textLength;
+    if (q == end) {
+      in.state = AnsiState::CsiParams;
+      return q;
+    }
+  } else if (q == end) {
+    in.state = AnsiState::CsiStart;
+    return q;
+  }
+  in.state = AnsiState::Ground;
+  Dispatch(in, screen, static_cast<uint8_t>(*q));
+  return q + 1;
+}
+
+}  // namespace
+
 void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count) {
   const char* p = text;
   const char* end = text + count;
   while (p < end) {
-    if (in.state == AnsiState::Ground && kPlainGlyph[static_cast<uint8_t>(*p)]) {
-      const char* run = p;
-      while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
-      screen.WriteGlyphs(run, static_cast<size_t>(p - run));
-    } else {
-      AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
+    if (in.state == AnsiState::Ground) {
+      const auto c = static_cast<uint8_t>(*p);
+      if (kPlainGlyph[c]) {
+        const char* run = p;
+        while (end - p >= 8) {
+          uint64_t eight;
+          std::memcpy(&eight, p, 8);
+          if (!AllGlyphs(eight)) break;
+          p += 8;
+        }
+        while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
+        screen.WriteGlyphs(run, static_cast<size_t>(p - run));
+        continue;
+      }
+      if (c == '\r') {
+        screen.x = 1;
+        ++p;
+        continue;
+      }
+      if (c == '\n') {
+        screen.LineFeed();
+        ++p;
+        continue;
+      }
+      if (c == kEsc && end - p >= 2 && p[1] == '[') {
+        p = WholeSequence(in, screen, p, end);
+        continue;
+      }
     }
+    AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
   }
 }

@@ -19,15 +19,38 @@ constexpr bool IsKeptControl(uint8_t c) {
 }
 
 // What a byte of text is sent as: the glyph's UTF-8, or the control code
-// itself (the form feed apart).
-const std::array<platform::Utf8Glyph, 256>& TextForms() {
-  static const std::array<platform::Utf8Glyph, 256> forms = [] {
-    std::array<platform::Utf8Glyph, 256> table = platform::Utf8GlyphTable();
-    for (size_t c = 0; c < 0x20; ++c)
-      if (IsKeptControl(static_cast<uint8_t>(c))) table[c] = {1, {static_cast<char>(c)}};
+// itself (the form feed apart). Four bytes, copied whole: the length
+// lands past the glyph and is written over by what follows.
+struct TextForm {
+  char bytes[3] = {};
+  uint8_t length = 0;
+};
+static_assert(sizeof(TextForm) == 4);
+
+const std::array<TextForm, 256>& TextForms() {
+  static const std::array<TextForm, 256> forms = [] {
+    std::array<TextForm, 256> table;
+    for (int c = 0; c < 256; ++c) {
+      TextForm& form = table[static_cast<size_t>(c)];
+      const std::string glyph = IsKeptControl(static_cast<uint8_t>(c))
+                                    ? std::string(1, static_cast<char>(c))
+                                    : platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+      form.length = static_cast<uint8_t>(glyph.size());
+      std::memcpy(form.bytes, glyph.data(), glyph.size());
+    }
     return table;
   }();
   return forms;
+}
+
+// Whether eight bytes are all printable ASCII (20h..7Eh), their own UTF-8:
+// no byte has its top bit, none is below 20h (taking 20h off sets the top
+// bit of such a byte, or of one after it), and none is 7Fh (adding 1 sets
+// its top bit). A false "no" costs only the slower way.
+constexpr bool PrintableAscii(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  return ((eight | (eight - 0x20 * kOnes) | (eight + kOnes)) & kTops) == 0;
 }
 
 // The output is made in a buffer on the stack, a piece of the input at a
@@ -35,26 +58,57 @@ const std::array<platform::Utf8Glyph, 256>& TextForms() {
 constexpr size_t kPiece = 512;
 // Each byte gives at most the clear-and-home of a form feed; a glyph's three
 // bytes are copied whole, so a little room is left past the last.
-constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(platform::Utf8Glyph::bytes);
+constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(TextForm) + 8;
 
 }  // namespace
 
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out) {
-  const std::array<platform::Utf8Glyph, 256>& forms = TextForms();
+  const std::array<TextForm, 256>& forms = TextForms();
   char piece[kPieceOutputMax];
   while (!bytes.empty()) {
     const std::string_view input = bytes.substr(0, kPiece);
     bytes.remove_prefix(input.size());
     size_t n = 0;
-    for (char ch : input) {
-      const auto c = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < input.size(); ++i) {
+      // Outside a sequence each byte but ESC and the form feed is its text
+      // form: the loop goes on through them without a branch of its own.
+      if (state.ansi == AnsiState::Ground) {
+        bool special = false;
+        while (i < input.size() && !special) {
+          // Eight bytes of ASCII at once; otherwise those eight (or what
+          // is left) one by one, up to an ESC or a form feed.
+          size_t stop = input.size();
+          if (i + 8 <= input.size()) {
+            uint64_t eight;
+            std::memcpy(&eight, input.data() + i, 8);
+            if (PrintableAscii(eight)) {
+              std::memcpy(piece + n, &eight, 8);
+              n += 8;
+              i += 8;
+              continue;
+            }
+            stop = i + 8;
+          }
+          for (; i < stop; ++i) {
+            const auto c = static_cast<uint8_t>(input[i]);
+            if (c == kAnsiEsc || c == kFormFeed) {
+              special = true;
+              break;
+            }
+            std::memcpy(piece + n, &forms[c], sizeof(TextForm));
+            n += forms[c].length;
+          }
+        }
+        if (i == input.size()) break;
+      }
+      const auto c = static_cast<uint8_t>(input[i]);
       switch (AnsiStep(state.ansi, c)) {
         case AnsiByte::kText:
           if (c == kFormFeed) {
             std::memcpy(piece + n, kClearAndHome, kClearAndHomeSize);
             n += kClearAndHomeSize;
           } else {
-            std::memcpy(piece + n, forms[c].bytes, sizeof forms[c].bytes);
+            std::memcpy(piece + n, &forms[c], sizeof(TextForm));
             n += forms[c].length;
           }
           break;
@@ -63,8 +117,14 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
           break;
         case AnsiByte::kEscape:
         case AnsiByte::kOpen:
-        case AnsiByte::kParameter:
           piece[n++] = static_cast<char>(c);
+          break;
+        case AnsiByte::kParameter:
+          // The parameters pass unchanged: their whole run at once.
+          piece[n++] = static_cast<char>(c);
+          while (i + 1 < input.size() &&
+                 (IsAnsiDigit(static_cast<uint8_t>(input[i + 1])) || input[i + 1] == ';'))
+            piece[n++] = input[++i];
           break;
       }
     }

@@ -52,6 +52,26 @@ struct KeyWaitRecord {
 
 KeyWaitRecord KeyWait;
 
+// Type-ahead taken as a streak: once a key read has done its whole round
+// (the status line, the carrier, the limits, the local keyboard) and
+// returned a caller's byte, the bytes already waiting behind it are handed
+// out at once, for as long as the game reads them without showing anything
+// and without waiting in between. Nothing the round would do could differ
+// then but by the clock, and no time passes but the few microseconds of
+// the streak itself, which is cut after kStreakMax keys: a flood of input
+// costs what its bytes cost, and a local key or a limit is seen a streak
+// later at most.
+struct KeyStreakRecord {
+  bool open = false;
+  int keys = 0;
+  unsigned long waits = 0;
+  unsigned long output = 0;
+};
+
+constexpr int kStreakMax = 256;
+
+KeyStreakRecord KeyStreak;
+
 // When the call began (monotonic milliseconds), and whether a limit has
 // ended it: output still held then is dropped at once.
 struct CallTimeRecord {
@@ -180,7 +200,29 @@ uint8_t ReadLocalKey() {
   return 0;
 }
 
+// The next byte of the streak, or -1 when the streak ends and the key
+// read makes its whole round.
+int StreakKey() {
+  KeyStreakRecord& streak = KeyStreak;
+  if (!streak.open) return -1;
+  if (streak.keys < kStreakMax && !DoorState.ChatActive && streak.waits == platform::WaitCount() &&
+      streak.output == DoorOutputCount() && !platform::HangupSignalled() &&
+      !platform::BreakSignalled() && ComCharReady()) {
+    ++streak.keys;
+    return static_cast<uint8_t>(ComReadChar());
+  }
+  streak.open = false;
+  return -1;
+}
+
+// A caller's byte that the whole round returns opens a streak.
+uint8_t OpenStreak(uint8_t c) {
+  KeyStreak = KeyStreakRecord{true, 0, platform::WaitCount(), DoorOutputCount()};
+  return c;
+}
+
 uint8_t DoorReadKey() {
+  if (const int c = StreakKey(); c >= 0) return static_cast<uint8_t>(c);
   // A sysop key may read keys of its own (the chat): the outer wait's count
   // is put back afterwards.
   struct Scope {
@@ -206,7 +248,10 @@ uint8_t DoorReadKey() {
         continue;
       }
       if (DoorRemote()) {
-        if (ComCharReady()) return static_cast<uint8_t>(ComReadChar());
+        if (ComCharReady()) {
+          const auto c = static_cast<uint8_t>(ComReadChar());
+          return limitsFirst ? OpenStreak(c) : c;
+        }
         if (!ComCarrier()) CarrierLossExit();
       }
       // A window size the caller's client sent meanwhile (not in the chat's

@@ -1,5 +1,7 @@
 #include "door/screen.h"
 
+#include <array>
+
 #include "door/ansi.h"
 #include "door/caller_info.h"
 #include "door/serial.h"
@@ -9,21 +11,26 @@ using platform::Cell;
 
 namespace {
 
-// The local interpreter's state, kept from one write to the next: a
-// sequence left unfinished by one write is continued by the next.
-AnsiInterpreter LocalAnsi;
+struct LocalOutputRecord {
+  // The local interpreter's state, kept from one write to the next: a
+  // sequence left unfinished by one write is continued by the next.
+  AnsiInterpreter ansi;
+  // Every write to either screen counts here.
+  unsigned long count = 0;
+};
+
+LocalOutputRecord LocalOutput;
 
 // The ANSI colour digit of PC colours 0..7.
 constexpr char kAnsiDigitOfPc[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 // Sounds the BELs the interpreter met on the local speaker.
 void SoundBells() {
-  for (; LocalAnsi.bells > 0; --LocalAnsi.bells) platform::ConsoleBeep();
+  for (; LocalOutput.ansi.bells > 0; --LocalOutput.ansi.bells) platform::ConsoleBeep();
 }
 
-}  // namespace
-
-std::string AnsiColorSequence(uint8_t attribute) {
+// The SGR sequence of an attribute, made anew.
+std::string MakeColorSequence(uint8_t attribute) {
   std::string s = "\x1b[0";
   if (attribute & 0x80) s += ";5";
   if (attribute & 0x08) s += ";1";
@@ -35,10 +42,26 @@ std::string AnsiColorSequence(uint8_t attribute) {
   return s;
 }
 
-void LocalAnsiReset() { LocalAnsi = AnsiInterpreter{}; }
+}  // namespace
+
+const std::string& AnsiColorSequence(uint8_t attribute) {
+  // Made once for every attribute: a colour change costs no text of its own.
+  static const std::array<std::string, 256> kSequences = [] {
+    std::array<std::string, 256> sequences;
+    for (int a = 0; a < 256; ++a)
+      sequences[static_cast<size_t>(a)] = MakeColorSequence(static_cast<uint8_t>(a));
+    return sequences;
+  }();
+  return kSequences[attribute];
+}
+
+unsigned long DoorOutputCount() { return LocalOutput.count; }
+
+void LocalAnsiReset() { LocalOutput = LocalOutputRecord{}; }
 
 void LocalWrite(const std::string& text) {
-  AnsiWrite(LocalAnsi, platform::ConsoleScreen(), text.data(), text.size());
+  ++LocalOutput.count;
+  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), text.data(), text.size());
   SoundBells();
 }
 
@@ -55,16 +78,28 @@ void DoorWrite(const std::string& text) {
 
 void DoorWriteLn(const std::string& text) {
   DoorWrite(text);
-  uint8_t attr = platform::ConsoleTextAttr();
-  DoorSetColor(7, 0);
-  LocalWrite("\r\n");
-  if (DoorRemote()) ComSendString("\r\n");
-  DoorSetColor(attr & 0x0F, attr >> 4);
+  // The line ends in grey on black, and the colour comes back after it:
+  // the three go to each screen as one piece.
+  const uint8_t attr = platform::ConsoleTextAttr();
+  char end[32];
+  size_t length = 0;
+  auto add = [&end, &length](const std::string& piece) {
+    piece.copy(end + length, piece.size());
+    length += piece.size();
+  };
+  if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(0x07));
+  add("\r\n");
+  if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(attr));
+  ++LocalOutput.count;
+  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), end, length);
+  SoundBells();
+  if (DoorRemote()) ComSendString(std::string_view(end, length));
 }
 
 void DoorWriteInt(int16_t n) { DoorWrite(std::to_string(n)); }
 
 void DoorBeep() {
+  ++LocalOutput.count;
   if (DoorRemote())
     ComSendChar(0x07);
   else
@@ -73,7 +108,7 @@ void DoorBeep() {
 
 void DoorSetColor(int fg, int bg) {
   if (!CallerInfo.AnsiEnabled) return;
-  std::string sequence = AnsiColorSequence(static_cast<uint8_t>(fg | bg << 4));
+  const std::string& sequence = AnsiColorSequence(static_cast<uint8_t>(fg | bg << 4));
   LocalWrite(sequence);
   if (DoorRemote()) ComSendString(sequence);
 }
@@ -103,6 +138,7 @@ void SaveScreenRect(int x1, int y1, int x2, int y2, Cell* buffer) {
 }
 
 void RestoreScreenRect(int x1, int y1, int x2, int y2, const Cell* buffer) {
+  ++LocalOutput.count;
   for (int row = y1; row <= y2; ++row)
     for (int x = x1; x <= x2; ++x) {
       if (x >= 1 && x <= platform::kScreenColumns && row >= 1 &&

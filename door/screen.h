@@ -22,7 +22,7 @@ void DoorClearScreen();
 void DoorGotoXY(int x, int y);
 
 // The SGR sequence that sets the attribute on an ANSI terminal.
-std::string AnsiColorSequence(uint8_t attribute);
+const std::string& AnsiColorSequence(uint8_t attribute);
 
 void LocalWrite(const std::string& text);
 void LocalSetColor(int fg, int bg);
@@ -39,6 +39,10 @@ void RepaintScreen(const ScreenBuffer& buffer);
 // Puts a saved screen back on both ends after the chat or the shell: the
 // saved colour, both ends cleared, the screen repainted, the cursor back.
 void RebuildScreen(const ScreenBuffer& buffer, int fg, int bg, int x, int y);
+
+// How many writes to either screen there have been so far: a count that
+// has not moved says nothing was shown meanwhile.
+unsigned long DoorOutputCount();
 
 // True while a caller is connected (remote mode).
 bool DoorRemote();

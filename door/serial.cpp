@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "door/charset.h"
@@ -17,18 +16,28 @@
 
 namespace {
 
-constexpr uint16_t kRingSize = 1024;
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
+// Output goes out in batches of this size, and a caller's XOFF holds it
+// from the next batch on; a line with no speed of its own takes larger
+// batches, since the system holds more than that for it anyway.
 constexpr size_t kSendBatch = 4096;
-// Bytes received while the ring is full wait in the overflow, in order, so
-// that none is ever lost; past this much the operating system keeps the
-// rest.
-constexpr size_t kOverflowMax = 65536;
+constexpr size_t kVirtualLineBatch = 16384;
+// The line is read in blocks of this size.
+constexpr size_t kReadBlock = 16384;
+// Received bytes wait in one queue, in order, so that none is ever lost:
+// the 1023 of the receive ring and 64 KiB behind it. Once that much waits,
+// the operating system keeps the rest. A block read when the queue is
+// nearly full goes in whole, so the ring has a block's room beyond it.
+constexpr size_t kQueueMax = 1023 + 65536;
+constexpr size_t kQueueSize = 131072;
+static_assert(kQueueSize >= kQueueMax + kReadBlock && (kQueueSize & (kQueueSize - 1)) == 0);
 constexpr int64_t kUnwatchedHoldMs = 2160 * 10000 / 182;
 
 // The caller's line as the door drives it.
 struct ComStateRecord {
+  // The batch size of this line.
+  size_t SendBatch = kSendBatch;
   // Where the line is, chosen before ComOpen: standard input and output,
   // or a device named on the command line instead of /dev/ttyS{port-1}.
   bool UseStdio = false;
@@ -50,10 +59,10 @@ struct ComStateRecord {
   LineEndFilter LineEnds;
 
   bool PortOpen = false;
-  uint8_t ReceiveRing[kRingSize] = {};
-  uint16_t ReceiveHead = 0;
-  uint16_t ReceiveTail = 0;
-  std::deque<uint8_t> Overflow;
+  // The received bytes: a ring, read at Head, written at Tail.
+  uint8_t Received[kQueueSize] = {};
+  size_t ReceiveHead = 0;
+  size_t ReceiveTail = 0;
   bool XoffReceived = false;
   std::string SendBuffer;
   // Bytes of the batches on their way, as the line takes them (translated,
@@ -65,7 +74,6 @@ struct ComStateRecord {
   LineCharset Charset = LineCharset::kCp437;
   Utf8OutputState Utf8Out;
   Utf8InputState Utf8In;
-  std::string Translated;
   // Watches the call's limits while output is held.
   ComHoldWatch HoldWatch = nullptr;
   // Set by ComClose: the program ends, a hold must not end it again.
@@ -77,43 +85,35 @@ struct ComStateRecord {
 
 ComStateRecord ComState;
 
-uint16_t RingFree() {
-  return static_cast<uint16_t>((ComState.ReceiveHead - ComState.ReceiveTail - 1) &
-                               (kRingSize - 1));
-}
-
-void RingPut(uint8_t c) {
-  ComState.ReceiveRing[ComState.ReceiveTail] = c;
-  ComState.ReceiveTail = static_cast<uint16_t>((ComState.ReceiveTail + 1) & (kRingSize - 1));
-}
+size_t Queued() { return (ComState.ReceiveTail - ComState.ReceiveHead) & (kQueueSize - 1); }
 
 bool RingEmpty() { return ComState.ReceiveHead == ComState.ReceiveTail; }
 
-// Moves waiting bytes from the overflow into the ring as it has room.
-void RefillRing() {
-  std::deque<uint8_t>& overflow = ComState.Overflow;
-  while (!overflow.empty() && RingFree() > 0) {
-    RingPut(overflow.front());
-    overflow.pop_front();
+// Whether the queue takes another block from the line.
+bool QueueHasRoom() { return Queued() < kQueueMax; }
+
+// Puts the send buffer's bytes on their way as the line takes them: a
+// UTF-8 caller's translated, and on a telnet socket each FFh doubled.
+void QueueOutgoing() {
+  std::string& out = ComState.Outgoing;
+  if (ComState.Charset != LineCharset::kUtf8) {
+    if (ComState.Telnet)
+      TelnetEncode(ComState.SendBuffer, out);
+    else if (out.empty())
+      out.swap(ComState.SendBuffer);  // the send buffer is emptied after
+    else
+      out += ComState.SendBuffer;
+    return;
   }
-}
-
-// A caller's UTF-8 character becomes its code page 437 byte in c; false
-// while a character is unfinished or when it has no such byte.
-bool TakeCharacter(uint8_t& c) {
-  if (ComState.Charset != LineCharset::kUtf8) return true;
-  const int b = Utf8ToCp437Byte(ComState.Utf8In, c);
-  if (b < 0) return false;
-  c = static_cast<uint8_t>(b);
-  return true;
-}
-
-// The bytes of the send buffer as the caller's character set has them.
-const std::string& BytesToSend() {
-  if (ComState.Charset != LineCharset::kUtf8) return ComState.SendBuffer;
-  ComState.Translated.clear();
-  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, ComState.Translated);
-  return ComState.Translated;
+  const size_t start = out.size();
+  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, out);
+  // UTF-8 has no byte FFh, so the translation gives none to double; should
+  // one be there, it is doubled all the same.
+  if (ComState.Telnet && out.find('\xFF', start) != std::string::npos) {
+    const std::string translated = out.substr(start);
+    out.resize(start);
+    TelnetEncode(translated, out);
+  }
 }
 
 // The caller's own bytes out of what the line delivered: telnet commands
@@ -125,33 +125,41 @@ size_t DecodeReceived(uint8_t* bytes, size_t count) {
 }
 
 // Takes what the line has received, XON and XOFF taken out and acted on at
-// once, as the receive interrupt did.
+// once, as the receive interrupt did; a UTF-8 caller's characters become
+// their code page 437 bytes.
 void PumpReceive() {
   if (!ComState.PortOpen) return;
-  RefillRing();
-  std::deque<uint8_t>& overflow = ComState.Overflow;
   // Room after the bytes read for what the RLogin decoder held back.
-  uint8_t buffer[kRingSize + kRLoginHeldMax];
-  while (overflow.size() < kOverflowMax) {
-    int n = platform::LineRead(buffer, kRingSize);
+  uint8_t buffer[kReadBlock + kRLoginHeldMax];
+  while (QueueHasRoom()) {
+    const int n = platform::LineRead(buffer, kReadBlock);
     if (n <= 0) return;
     const size_t kept = DecodeReceived(buffer, static_cast<size_t>(n));
+    const bool utf8 = ComState.Charset == LineCharset::kUtf8;
+    Utf8InputState& utf8In = ComState.Utf8In;
+    uint8_t* const queue = ComState.Received;
+    size_t tail = ComState.ReceiveTail;
+    bool xoff = ComState.XoffReceived;
     for (size_t i = 0; i < kept; ++i) {
-      uint8_t c = buffer[i];
+      int c = buffer[i];
       if (c == kXoff) {
-        ComState.XoffReceived = true;
-      } else if (c == kXon) {
-        ComState.XoffReceived = false;
-      } else {
-        ComState.XoffReceived = false;
-        if (!TakeCharacter(c)) continue;
-        if (overflow.empty() && RingFree() > 0)
-          RingPut(c);
-        else
-          overflow.push_back(c);
+        xoff = true;
+        continue;
       }
+      xoff = false;
+      if (c == kXon) continue;
+      // A character begun by the caller goes on in the decoder; a byte of
+      // ASCII with none begun is its own character.
+      if (utf8 && (c >= 0x80 || utf8In.count > 0)) {
+        c = Utf8ToCp437Byte(utf8In, static_cast<uint8_t>(c));
+        if (c < 0) continue;
+      }
+      queue[tail] = static_cast<uint8_t>(c);
+      tail = (tail + 1) & (kQueueSize - 1);
     }
-    if (n < static_cast<int>(kRingSize)) return;
+    ComState.ReceiveTail = tail;
+    ComState.XoffReceived = xoff;
+    if (n < static_cast<int>(kReadBlock)) return;
   }
 }
 
@@ -174,7 +182,7 @@ bool HoldForXon() {
     }
     // A full overflow takes nothing more: then only a hang-up wakes the
     // wait, not bytes that would stay on the line.
-    platform::WaitForCaller(timeoutMs, ComState.Overflow.size() < kOverflowMax);
+    platform::WaitForCaller(timeoutMs, QueueHasRoom());
     PumpReceive();
   }
   return send;
@@ -197,7 +205,7 @@ bool HoldForLine(bool& holdStarts, int64_t& unwatchedEndMs) {
   }
   holdStarts = false;
   if (!ComCarrier() || ComState.HoldExpired || timeoutMs == 0) return false;
-  const bool takeInput = ComState.Overflow.size() < kOverflowMax;
+  const bool takeInput = QueueHasRoom();
   const unsigned events = platform::WaitForLineOutput(timeoutMs, takeInput);
   PumpReceive();
   // Input that cannot be taken any more and a hang-up behind it: the
@@ -230,7 +238,7 @@ void SendOutgoing() {
 // a wait on the line must not block then.
 bool InputPending() {
   if (!platform::LineCarrier()) return true;
-  return !RingEmpty() || !ComState.Overflow.empty();
+  return !RingEmpty();
 }
 
 // The descriptor DOOR32.SYS names, as the line.
@@ -295,14 +303,14 @@ void ComOpen(int16_t port) {
   }
   ComState.PortOpen = true;
   ComState.ReceiveHead = ComState.ReceiveTail = 0;
-  ComState.Overflow.clear();
   ComState.XoffReceived = false;
   ComState.TelnetInput = TelnetDecoder{};
   ComState.RLoginInput = RLoginDecoder{};
   ComState.LineEnds = LineEndFilter{};
   ComState.Closing = ComState.HoldExpired = false;
   ComState.Outgoing.clear();
-  ComState.SendBuffer.reserve(kSendBatch);
+  ComState.SendBatch = platform::LineIsVirtual() ? kVirtualLineBatch : kSendBatch;
+  ComState.SendBuffer.reserve(ComState.SendBatch);
   platform::SetLineWaitFd(platform::LineInputFd());
   platform::SetLineOutputWaitFd(platform::LineOutputFd());
   platform::SetFlushHook(ComFlush);
@@ -336,17 +344,19 @@ void ComSetSpeed(int32_t speed) {
 
 void ComSetHoldWatch(ComHoldWatch watch) { ComState.HoldWatch = watch; }
 
+// The line is read only when nothing waits: an XOFF behind the waiting
+// bytes is still acted on before the next batch of output (ComFlush reads
+// the line first).
 bool ComCharReady() {
-  PumpReceive();
+  if (RingEmpty()) PumpReceive();
   return !RingEmpty();
 }
 
 uint16_t ComReadChar() {
   if (RingEmpty()) PumpReceive();
   if (RingEmpty()) return 0xFFFF;
-  uint8_t c = ComState.ReceiveRing[ComState.ReceiveHead];
-  ComState.ReceiveHead = static_cast<uint16_t>((ComState.ReceiveHead + 1) & (kRingSize - 1));
-  RefillRing();
+  const uint8_t c = ComState.Received[ComState.ReceiveHead];
+  ComState.ReceiveHead = (ComState.ReceiveHead + 1) & (kQueueSize - 1);
   return c;
 }
 
@@ -366,13 +376,13 @@ bool ComCarrier() {
 void ComSendChar(uint8_t c) {
   if (!ComState.PortOpen) return;
   ComState.SendBuffer.push_back(static_cast<char>(c));
-  if (ComState.SendBuffer.size() >= kSendBatch) ComFlush();
+  if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
 }
 
-void ComSendString(const std::string& text) {
+void ComSendString(std::string_view text) {
   if (!ComState.PortOpen) return;
   ComState.SendBuffer += text;
-  if (ComState.SendBuffer.size() >= kSendBatch) ComFlush();
+  if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
 }
 
 void ComFlush() {
@@ -381,11 +391,7 @@ void ComFlush() {
   // An XOFF the caller sent while the last batch went out holds this one.
   PumpReceive();
   if (HoldForXon()) {
-    const std::string& bytes = BytesToSend();
-    if (ComState.Telnet)
-      TelnetEncode(bytes, ComState.Outgoing);
-    else
-      ComState.Outgoing += bytes;
+    QueueOutgoing();
     ComState.SendBuffer.clear();
     SendOutgoing();
   } else {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/charset.h"
 #include "door/rlogin.h"
@@ -21,7 +22,7 @@ bool ComCharReady();
 uint16_t ComReadChar();
 bool ComCarrier();
 void ComSendChar(uint8_t c);
-void ComSendString(const std::string& text);
+void ComSendString(std::string_view text);
 // Hands the bytes sent so far to the operating system.
 void ComFlush();
 

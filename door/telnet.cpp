@@ -17,6 +17,12 @@ size_t MoveData(TelnetDecoder& decoder, uint8_t* bytes, size_t to, size_t from, 
   if (length == 0) return to;
   const size_t end = from + length;
   const bool lastIsCr = bytes[end - 1] == kCr;
+  // Without a CR before it, no NUL is dropped: the run moves whole.
+  if (!decoder.AfterCr && std::memchr(bytes + from, kCr, length) == nullptr) {
+    if (to != from) std::memmove(bytes + to, bytes + from, length);
+    decoder.AfterCr = false;
+    return to + length;
+  }
   size_t start = from;
   while (start < end) {
     const auto* nul = static_cast<const uint8_t*>(std::memchr(bytes + start, 0, end - start));

@@ -58,7 +58,7 @@ bool StreamKeyWaiting() { return console.streamNext < console.streamKeys.size();
 
 Screen& ConsoleScreen() { return console.screen; }
 
-ScreenCells& ScreenMemory() { return console.screen.cells; }
+ScreenCells& ScreenMemory() { return console.screen.Cells(); }
 
 Cell& ScreenCell(int x, int y) { return console.screen.At(x, y); }
 

@@ -66,6 +66,11 @@ long LineWrite(const uint8_t* bytes, size_t count);
 // The carrier: DCD on a device that reports modem lines, the other side
 // still open otherwise.
 bool LineCarrier();
+// True when the line has no speed of its own (a socket, a pipe, a
+// pseudo-terminal): what the door writes the machine takes as fast as it
+// is made, so output may go in larger batches without delaying the
+// caller's XOFF. A tty device with modem lines is a real line.
+bool LineIsVirtual();
 // The descriptor to wait on, or -1.
 int LineInputFd();
 // The descriptor to wait on while the line takes no more output, or -1.

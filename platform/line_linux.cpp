@@ -278,11 +278,15 @@ void LineClose() {
 
 int LineRead(uint8_t* buffer, size_t size) {
   if (line.inFd < 0 || line.inputClosed) return -1;
-  pollfd p{line.inFd, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return 0;
-  if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    line.inputClosed = true;
-    return -1;
+  // A socket's recv never blocks and says the end itself; standard input
+  // may be a blocking descriptor shared with the BBS, so it is asked first.
+  if (!line.isSocket) {
+    pollfd p{line.inFd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return 0;
+    if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      line.inputClosed = true;
+      return -1;
+    }
   }
   ssize_t n = line.isSocket ? recv(line.inFd, buffer, size, MSG_DONTWAIT)
                             : read(line.inFd, buffer, size);
@@ -329,6 +333,14 @@ bool LineCarrier() {
       !(p.revents & POLLIN))
     return false;
   return true;
+}
+
+bool LineIsVirtual() {
+  if (line.outFd < 0) return false;
+  if (line.isSocket || !isatty(line.outFd)) return true;
+  // A pseudo-terminal reports no modem lines.
+  int status = 0;
+  return ioctl(line.outFd, TIOCMGET, &status) != 0;
 }
 
 int LineInputFd() { return line.inputClosed ? -1 : line.inFd; }

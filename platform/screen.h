@@ -30,21 +30,34 @@ struct ScreenWindow {
   bool operator==(const ScreenWindow&) const = default;
 };
 
+// The rows are kept as a ring: a scroll of a window as wide as the screen
+// moves the row order, not the cells, so a line feed at the bottom costs
+// the same whatever the window's height. At gives a cell wherever its row
+// lies; Cells gives the screen in its order, row after row, for a reader of
+// the whole screen at once.
 struct Screen {
-  ScreenCells cells{};
   ScreenWindow window{};
   int x = 1, y = 1;  // cursor, relative to the window
   uint8_t attr = 0x07;
   int savedX = 1, savedY = 1;  // kept by ESC[s, relative to the window
-  bool operator==(const Screen&) const = default;
+
+  Screen();
+  // Screens are the same when they show the same cells, whatever the order
+  // their rows lie in.
+  bool operator==(const Screen& other) const;
 
   // The cell at a column and row of the whole screen (both from 1).
   Cell& At(int column, int row) {
-    return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
+    return ring_[static_cast<size_t>(rowOf_[static_cast<size_t>(row - 1)] * kScreenColumns +
+                                     (column - 1))];
   }
   const Cell& At(int column, int row) const {
-    return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
+    return ring_[static_cast<size_t>(rowOf_[static_cast<size_t>(row - 1)] * kScreenColumns +
+                                     (column - 1))];
   }
+  // The whole screen, row after row: the rows are put in their order first.
+  // The reference holds until the next scroll.
+  ScreenCells& Cells();
 
   int Width() const { return window.right - window.left + 1; }
   int Height() const { return window.bottom - window.top + 1; }
@@ -107,6 +120,11 @@ struct Screen {
 
   // Writes bytes that are all glyphs (no BEL, BS, LF or CR) in one go.
   void WriteGlyphs(const char* glyphs, size_t count);
+
+ private:
+  ScreenCells ring_{};
+  // Where each row of the screen lies in ring_ (0 for the first).
+  std::array<uint8_t, kScreenRows> rowOf_{};
 };
 
 }  // namespace platform

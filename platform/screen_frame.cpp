@@ -24,10 +24,12 @@ std::string EncodeScreenFrame(const ScreenFrame& frame) {
                             Byte(s.savedY), s.attr, Byte(frame.cursorShape >> 8),
                             Byte(frame.cursorShape & 0xFF), Byte(frame.blink ? 1 : 0)};
   bytes.append(reinterpret_cast<const char*>(header), sizeof header);
-  for (const Cell& cell : s.cells) {
-    bytes.push_back(static_cast<char>(cell.ch));
-    bytes.push_back(static_cast<char>(cell.attr));
-  }
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = s.At(column, row);
+      bytes.push_back(static_cast<char>(cell.ch));
+      bytes.push_back(static_cast<char>(cell.attr));
+    }
   return bytes;
 }
 
@@ -49,9 +51,10 @@ bool DecodeScreenFrame(const std::string& bytes, ScreenFrame& frame) {
       w.left > w.right || w.top > w.bottom || s.x < 1 || s.y < 1 || s.x > s.Width() ||
       s.y > s.Height())
     return false;
-  for (size_t i = 0; i < s.cells.size(); ++i)
-    s.cells[i] = Cell{static_cast<uint8_t>(bytes[kHeaderBytes + 2 * i]),
-                      static_cast<uint8_t>(bytes[kHeaderBytes + 2 * i + 1])};
+  ScreenCells& cells = s.Cells();
+  for (size_t i = 0; i < cells.size(); ++i)
+    cells[i] = Cell{static_cast<uint8_t>(bytes[kHeaderBytes + 2 * i]),
+                    static_cast<uint8_t>(bytes[kHeaderBytes + 2 * i + 1])};
   frame = read;
   return true;
 }

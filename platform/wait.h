@@ -41,6 +41,10 @@ unsigned WaitForCaller(int timeoutMs, bool takeInput);
 // hanging up ends it at once (kWaitLine).
 unsigned WaitForLineOutput(int timeoutMs, bool takeInput);
 
+// How many times the program has blocked (or slept out a failed poll) so
+// far: a count that has not moved says no time was waited away meanwhile.
+unsigned long WaitCount();
+
 // Hooks run before every block: the line flushes its output here. Set by
 // the line's owner.
 using FlushHook = void (*)();

@@ -19,6 +19,7 @@ struct WaitState {
   int lineFd = -1;
   int lineOutputFd = -1;
   ServedHooks served;
+  unsigned long count = 0;
 };
 
 WaitState waits;
@@ -28,6 +29,7 @@ WaitState waits;
 // clock (libfaketime, as the tests run the door on a faked date) does not
 // intercept, so its time would run at another speed than the waits'.
 [[gnu::noinline]] int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  ++waits.count;
   return poll(fds, count, timeoutMs);
 }
 
@@ -43,6 +45,8 @@ unsigned PollFailed(int timeoutMs) {
 }
 
 }  // namespace
+
+unsigned long WaitCount() { return waits.count; }
 
 void SetFlushHook(FlushHook hook) { waits.flushHook = hook; }
 void SetLineWaitFd(int fd) { waits.lineFd = fd; }

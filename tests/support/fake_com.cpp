@@ -33,7 +33,7 @@ uint16_t ComReadChar() {
 }
 bool ComCarrier() { return carrier; }
 void ComSendChar(uint8_t c) { sent.push_back(static_cast<char>(c)); }
-void ComSendString(const std::string& text) { sent += text; }
+void ComSendString(std::string_view text) { sent += text; }
 void ComFlush() {}
 void ComUseStdio() {}
 void ComUseDevice(const std::string&) {}

@@ -5,6 +5,7 @@
 
 #include "door/show_file.h"
 #include "support/door_fixture.h"
+#include "utility/text_file.h"
 
 namespace {
 
@@ -97,4 +98,38 @@ TEST_F(ShowFile, WithoutPauseAndForOddFiles) {
   EXPECT_EQ(FakeComSent(), "");
 }
 
+// Files larger than the piece the file is read in: the lines are those the
+// text-file reader makes of the whole file, whatever falls on the seams.
+TEST_F(ShowFile, LinesAcrossTheSeamsOfTheFileAsTheTextReaderMakesThem) {
+  constexpr size_t kSeam = 65536;
+  const std::string fill(kSeam - 1, 'f');
+  const struct {
+    const char* what;
+    std::string contents;
+  } kFiles[] = {
+      {"CR LF split by the seam", fill + "\r\nnext\r\n"},
+      {"CR last before the seam, no LF", fill + "\rnext"},
+      {"LF first after the seam", std::string(kSeam, 'g') + "\nnext"},
+      {"a long line over two seams", std::string(2 * kSeam + 300, 'h') + "\r\nafter"},
+      {"1Ah in the second piece", fill + "\r\nmore\r\n\x1a" "hidden\r\n"},
+      {"1Ah first of the second piece", std::string(kSeam, 'i') + "\x1a" "hidden"},
+      {"an empty line on the seam", fill + "\n\n\nlast\n"},
+  };
+  Remote(false);
+  for (const auto& file : kFiles) {
+    SCOPED_TRACE(file.what);
+    FakeComReset();
+    Write(file.contents);
+    DoorShowFile(path_, false);
+    std::string expected;
+    TextReader reader(file.contents);
+    do {
+      expected += reader.ReadLine(255) + "\r\n";
+    } while (!reader.Eof());
+    EXPECT_TRUE(FakeComSent() == expected)
+        << FakeComSent().size() << " bytes sent, " << expected.size() << " expected";
+  }
+}
+
 }  // namespace
+

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_state.h"
+#include "door/serial.h"
 #include "door/keyboard.h"
 #include "door/status.h"
 #include "support/door_fixture.h"
@@ -123,6 +124,25 @@ TEST_F(StatusLine, ClearScreenRedrawsIt) {
   DoorClearScreen();
   EXPECT_EQ(At(25, 52, 7), "(19200)");
   EXPECT_EQ(FakeComSent(), "\x1b[2J");
+}
+
+// Keys typed ahead come out one by one in their order; once the game has
+// shown something between two of them, the next key read makes its whole
+// round again, and the status line is drawn anew.
+TEST_F(StatusLine, TypeAheadComesOutInOrderAndOutputBetweenKeysRedrawsTheStatusLine) {
+  Remote();
+  DrawStatusLine(true);
+  const std::string row24 = RowText(24);
+  FakeComReceive("abcde");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  EXPECT_EQ(DoorReadKey(), 'b');
+  platform::ScreenCell(3, 24).ch = '#';
+  DoorWrite("shown");
+  EXPECT_EQ(DoorReadKey(), 'c');
+  EXPECT_EQ(RowText(24), row24);
+  EXPECT_EQ(DoorReadKey(), 'd');
+  EXPECT_EQ(DoorReadKey(), 'e');
+  EXPECT_FALSE(ComCharReady());
 }
 
 }  // namespace
