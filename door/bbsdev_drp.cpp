@@ -377,9 +377,15 @@ bool ParseBbsdevDrp(std::string_view contents, int64_t nowUtc, CallerInfoRecord&
   std::vector<std::string_view> lines;
   if (!SplitLines(contents, lines, problem)) return false;
   if (lines.empty() || !VersionOne(lines[0])) {
-    problem = {1, lines.empty() ? "the file is empty"
-                                : "\"" + std::string(lines[0]) +
-                                      "\" is no version 1.x of the format"};
+    std::string why = "the file is empty";
+    if (!lines.empty()) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+      // of a literal + a string.
+      why = "\"";
+      why.append(lines[0]);
+      why += "\" is no version 1.x of the format";
+    }
+    problem = {1, why};
     return false;
   }
   BbsdevRead read{caller, nowUtc, ""};

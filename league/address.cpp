@@ -46,14 +46,21 @@ bool ParseAddress(const std::string& given, Address& address) {
 std::string AddressText(const Address& a) {
   std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
                      std::to_string(a.node);
-  if (a.point != 0) text += "." + std::to_string(a.point);
+  if (a.point != 0) {
+    // Two appends: GCC 12 at -O3 warns falsely (-Wrestrict) of "." + a string.
+    text += '.';
+    text += std::to_string(a.point);
+  }
   return text;
 }
 
 BsoPlace BsoPlaceOf(const std::string& outbound, int defaultZone, const Address& a) {
   std::string directory = outbound;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  if (a.zone != defaultZone) directory += "." + Hex(static_cast<unsigned>(a.zone), 3);
+  if (a.zone != defaultZone) {
+    directory += '.';
+    directory += Hex(static_cast<unsigned>(a.zone), 3);
+  }
   const std::string node = Hex(static_cast<unsigned>(a.net), 4) + Hex(static_cast<unsigned>(a.node), 4);
   if (a.point == 0) return {directory, node};
   return {directory + "/" + node + ".pnt", Hex(static_cast<unsigned>(a.point), 8)};

@@ -80,9 +80,15 @@ std::vector<std::string> EntryLines(const ScoreBoard& board) {
   for (const ScoreBoard::Row& row : board.top) width = std::max(width, ShownMoney(row.amount).size());
   for (size_t k = 0; k < board.top.size(); ++k) {
     const std::string amount = ShownMoney(board.top[k].amount);
-    lines.push_back((k + 1 < 10 ? " " : "") + std::to_string(k + 1) + ".  " +
-                    FitText(Cp437FromUtf8(RowName(board.top[k])), 42) +
-                    Spaces(static_cast<int>(width - amount.size())) + amount);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+    // a literal + a string.
+    std::string line = k + 1 < 10 ? " " : "";
+    line += std::to_string(k + 1);
+    line += ".  ";
+    line += FitText(Cp437FromUtf8(RowName(board.top[k])), 42);
+    line += Spaces(static_cast<int>(width - amount.size()));
+    line += amount;
+    lines.push_back(line);
   }
   if (board.top.empty()) lines.push_back("No scores this week yet.");
   return lines;

@@ -37,10 +37,15 @@ bool PlainName(const std::string& name) {
 // The name with "-N" before its last dot (or at its end).
 std::string NumberedName(const std::string& name, int n) {
   if (n == 0) return name;
-  const size_t dot = name.rfind('.');
-  const std::string suffix = "-" + std::to_string(n);
-  if (dot == std::string::npos || dot == 0) return name + suffix;
-  return name.substr(0, dot) + suffix + name.substr(dot);
+  size_t cut = name.rfind('.');
+  if (cut == std::string::npos || cut == 0) cut = name.size();
+  // Built by appends only: GCC 12 at -O3 warns falsely (-Wrestrict) of a
+  // "-" + std::to_string(n).
+  std::string numbered = name.substr(0, cut);
+  numbered += '-';
+  numbered += std::to_string(n);
+  numbered.append(name, cut, std::string::npos);
+  return numbered;
 }
 
 int ReadAll(int fd, size_t limit, std::string& contents) {

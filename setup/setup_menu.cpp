@@ -209,9 +209,14 @@ std::string ReadDropFileType(const Question& q, int answerRow) {
     std::string answer = platform::ConsoleReadLine(255);
     if (KnownDropFileType(answer)) return answer;
     // Within one row of 80 columns, a typed answer of 10 characters and all.
-    RefuseAnswer(q, answerRow,
-                 "\"" + answer.substr(0, 10) + "\" is none of " + DropFileKeywords() + ".",
-                 kCommandFailed);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+    // a literal + a string.
+    std::string refusal = "\"";
+    refusal.append(answer, 0, 10);
+    refusal += "\" is none of ";
+    refusal += DropFileKeywords();
+    refusal += '.';
+    RefuseAnswer(q, answerRow, refusal, kCommandFailed);
   }
 }
 
