@@ -275,29 +275,6 @@ constexpr BbsdevLine kBbsdevLines[] = {
 };
 static_assert(std::size(kBbsdevLines) == kLines);
 
-// Whether a line is UTF-8 throughout: no byte that cannot begin or go on a
-// character, no character cut short, none in more bytes than it needs.
-bool ValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                                    : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 // The file's lines as the format has them: ended by CR LF (or LF alone),
 // with no other control character in them. False, with the line, when one
 // breaks that.
@@ -323,7 +300,7 @@ bool SplitLines(std::string_view contents, std::vector<std::string_view>& lines,
       problem = {number, "the line holds a control character"};
       return false;
     }
-    if (!ValidUtf8(line)) {
+    if (!platform::IsUtf8(line)) {
       problem = {number, "the line is no UTF-8"};
       return false;
     }

@@ -182,7 +182,7 @@ std::string Utf8FromCp437(std::string_view cp437) {
 
 Utf8Char DecodeUtf8Char(std::string_view text) {
   const auto lead = static_cast<uint8_t>(text[0]);
-  if (lead < 0x80) return {1, lead};
+  if (lead < 0x80) return {1, lead, true};
   for (const Utf8Form& form : kUtf8Forms) {
     if (lead < form.lowLead || lead > form.highLead) continue;
     char32_t u = lead & form.leadBits;
@@ -193,9 +193,18 @@ Utf8Char DecodeUtf8Char(std::string_view text) {
       u = u << 6 | (b & 0x3F);
     }
     if (u < form.least || IsSurrogate(u) || u > kLastCodePoint) return {form.length, -1};
-    return {form.length, UnicodeToCp437(u)};
+    return {form.length, UnicodeToCp437(u), true};
   }
   return {1, -1};
+}
+
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8Char(text);
+    if (!c.valid) return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
 }
 
 std::string Cp437FromUtf8(std::string_view utf8, Undecoded undecoded) {

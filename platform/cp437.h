@@ -43,9 +43,14 @@ struct Utf8Char {
   // one broken off, an overlong form, a surrogate, beyond U+10FFFF) or one
   // code page 437 has no byte for.
   int cp437 = -1;
+  // A whole, well-formed character (whether code page 437 has it or not).
+  bool valid = false;
 };
 // text is not empty.
 Utf8Char DecodeUtf8Char(std::string_view text);
+// Whether the text is UTF-8 throughout: no byte that begins or goes on no
+// character, none cut short, overlong, a surrogate or beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
 
 // What becomes of the bytes of what is no code page 437 character.
 enum class Undecoded {

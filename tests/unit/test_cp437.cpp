@@ -158,3 +158,29 @@ TEST(Cp437, Utf8TextDropsOrKeepsWhatIsNoCharacter) {
 }
 
 }  // namespace
+
+// A text is UTF-8 only when every character in it is whole and well formed,
+// whether code page 437 has a byte for it or not.
+TEST(Cp437, IsUtf8TakesWholeWellFormedTextsOnly) {
+  struct Case {
+    const char* text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"Ann Caller", true},
+      {"Caf\xC3\xA9 \xE2\x99\xA5", true},  // é and ♥, both in code page 437
+      {"\xE2\x82\xAC", true},              // €, which code page 437 lacks
+      {"\xF0\x9F\x83\x8F", true},          // a playing card, beyond the BMP
+      {"\xC3", false},                     // cut short
+      {"a\x80z", false},                   // a continuation without a lead
+      {"\xC0\xAF", false},                 // overlong
+      {"\xED\xA0\x80", false},             // a surrogate
+      {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
+      {"\xFF", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::IsUtf8(c.text), c.utf8);
+  }
+}
