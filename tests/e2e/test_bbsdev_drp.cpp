@@ -101,11 +101,9 @@ TEST(BbsdevDrp, ALocalCallOnTheConsole) {
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP", Bbsdev().With(2, "local").With(8, "N").With(17, "sysop").Text());
   Process door(Door(dir, Stdio::kConsole, "caller"));
-  EXPECT_TRUE(door.WaitForScreen([](const harness::Screen& s) {
-    for (int y = 1; y <= harness::kRows; ++y)
-      if (s.RowContains(y, "[Deuce|0|0|60|100|plain|Deuce]")) return true;
-    return false;
-  })) << door.GetScreen().Dump();
+  EXPECT_TRUE(door.WaitForScreen(
+      [](const harness::Screen& s) { return s.Contains("[Deuce|0|0|60|100|plain|Deuce]"); }))
+      << door.GetScreen().Dump();
   EXPECT_EQ(door.WaitExit(), 0);
 }
 

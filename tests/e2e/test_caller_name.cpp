@@ -64,7 +64,7 @@ TEST(CallerName, EscapeCodesInTheDropFileNeverReachAFileOrAScreen) {
   bool seen = false;
   e2e::PlayShortCall(next, {}, [&](const std::string& what, const harness::Screen& s) {
     if (what != "high score") return;
-    for (int y = 1; y <= harness::kRows; ++y) seen = seen || s.RowContains(y, kShown);
+    seen = s.Contains(kShown);
     EXPECT_TRUE(seen) << s.Dump();
   });
   EXPECT_TRUE(HasAsText(next.Bytes(), kShown));

@@ -225,11 +225,9 @@ TEST(Door32Sys, ALocalCallSendsNothingToALine) {
   file.handle = "0";
   dir.Write("door32.sys", file.Text());
   Process door(Door(dir, Stdio::kConsole, "caller"));
-  EXPECT_TRUE(door.WaitForScreen([](const harness::Screen& s) {
-    for (int y = 1; y <= harness::kRows; ++y)
-      if (s.RowContains(y, "[John Smith|0|0|45|30|ansi|John]")) return true;
-    return false;
-  })) << door.GetScreen().Dump();
+  EXPECT_TRUE(door.WaitForScreen(
+      [](const harness::Screen& s) { return s.Contains("[John Smith|0|0|45|30|ansi|John]"); }))
+      << door.GetScreen().Dump();
   EXPECT_EQ(door.WaitExit(), 0);
 }
 

@@ -63,11 +63,7 @@ std::string DoorSys(const std::string& port, const std::string& speed, const std
 
 // The door has shown the text on some row of the local console.
 bool ConsoleShows(Process& door, const std::string& text) {
-  return door.WaitForScreen([&text](const harness::Screen& s) {
-    for (int y = 1; y <= harness::kRows; ++y)
-      if (s.RowContains(y, text)) return true;
-    return false;
-  });
+  return door.WaitForScreen([&text](const harness::Screen& s) { return s.Contains(text); });
 }
 
 struct MessageCase {

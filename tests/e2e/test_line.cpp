@@ -53,11 +53,7 @@ harness::Options Door(const TempDir& dir, Stdio stdio, std::vector<std::string> 
 }
 
 bool ConsoleShows(Process& door, const std::string& text) {
-  return door.WaitForScreen([&text](const harness::Screen& s) {
-    for (int y = 1; y <= harness::kRows; ++y)
-      if (s.RowContains(y, text)) return true;
-    return false;
-  });
+  return door.WaitForScreen([&text](const harness::Screen& s) { return s.Contains(text); });
 }
 
 TEST(DeviceLine, CallerGetsExactlyTheDoorsBytesOnARawLineThatIsNeverHungUp) {

@@ -163,6 +163,12 @@ bool Screen::RowContains(int y, std::string_view text) const {
   return Row(y).find(text) != std::string::npos;
 }
 
+bool Screen::Contains(std::string_view text) const {
+  for (int y = 1; y <= kRows; ++y)
+    if (RowContains(y, text)) return true;
+  return false;
+}
+
 std::string Screen::Dump() const {
   std::string out;
   for (int y = 1; y <= kRows; ++y) {

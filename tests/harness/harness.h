@@ -112,6 +112,8 @@ struct Screen {
   std::string Text(int x, int y, size_t length) const;
   bool HasText(int x, int y, std::string_view text) const;
   bool RowContains(int y, std::string_view text) const;
+  // Whether any row holds the text.
+  bool Contains(std::string_view text) const;
   // Every row as UTF-8 with its number, for failure messages.
   std::string Dump() const;
 };
