@@ -130,8 +130,6 @@ void RedrawPanel(const std::string& wagerDigits) {
   }
 }
 
-bool IsDigit(uint8_t key) { return key >= '0' && key <= '9'; }
-
 // Where the cursor stands in the field: after the typed digits, at the
 // start while a repeated wager is shown.
 int CursorOffset(const WagerEntry& entry) {
@@ -215,7 +213,7 @@ WagerStep StepWager(WagerEntry& entry, uint8_t key) {
   } else if (key == kBackspace && !entry.digits.empty()) {
     entry.digits.pop_back();
     step.result = WagerKey::kErased;
-  } else if (static_cast<int>(entry.digits.size()) < entry.maxLength && IsDigit(key)) {
+  } else if (static_cast<int>(entry.digits.size()) < entry.maxLength && IsDigit(static_cast<char>(key))) {
     entry.digits += static_cast<char>(key);
     step.result = WagerKey::kTyped;
   }
