@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-50}
 shift $(($# > 0 ? 1 : 0))
-build=build-release
+build=build-bench
 input=/tmp/talvo_ansi_${size}mb.ans
 scripts/deps.sh
 log=$(mktemp)
