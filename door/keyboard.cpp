@@ -9,7 +9,6 @@
 #include "door/door_state.h"
 #include "door/screen.h"
 #include "door/serial.h"
-#include "door/screen_size.h"
 #include "door/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -254,9 +253,6 @@ uint8_t DoorReadKey() {
         }
         if (!ComCarrier()) CarrierLossExit();
       }
-      // A window size the caller's client sent meanwhile (not in the chat's
-      // split screen).
-      if (limitsFirst) DoorTellScreenSize();
       if (!limitsFirst) IdleStep();
       WaitForKey(KeyWait.count.t0);
     }

@@ -4,6 +4,7 @@
 
 #include "door/ansi.h"
 #include "door/caller_info.h"
+#include "door/screen_size.h"
 #include "door/serial.h"
 #include "door/status.h"
 
@@ -119,6 +120,7 @@ int DoorGetBackground() { return platform::ConsoleTextAttr() >> 4; }
 void DoorClearScreen() {
   DoorWrite(CallerInfo.AnsiEnabled ? "\x1b[2J" : "\x0c");
   DrawStatusLine(false);
+  DoorTellScreenSize();
 }
 
 void DoorGotoXY(int x, int y) {

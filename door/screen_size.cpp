@@ -4,9 +4,7 @@
 #include "door/door_state.h"
 #include "door/screen.h"
 #include "door/serial.h"
-#include "platform/clock.h"
 #include "platform/wait.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -35,12 +33,6 @@ void DoorTellScreenSizeAtStart() {
 
 void DoorTellScreenSize() {
   if (DoorState.ScreenSizeTold || !KnownTooSmall()) return;
-  DoorState.ScreenSizeTold = true;
-  const int x = platform::ConsoleWhereX(), y = platform::ConsoleWhereY();
-  const int fg = DoorGetForeground(), bg = DoorGetBackground();
-  DoorGotoXY(1, 23);
-  DoorSetColor(14, 0);
-  DoorWrite(kTooSmall);
-  DoorSetColor(fg, bg);
-  DoorGotoXY(x, y);
+  DoorGotoXY(1, 1);
+  DoorTellScreenSizeAtStart();
 }

@@ -6,6 +6,7 @@
 // At the end of start-up: a drop file's size too small is told on the
 // cleared screen, and the caller is given two seconds to read it.
 void DoorTellScreenSizeAtStart();
-// Before each key: a window size too small that the caller's client has
-// sent meanwhile is told on row 23, and the cursor and colour are put back.
+// After the screen is cleared: a window size too small that the caller's
+// client has sent meanwhile (a telnet or RLogin window size) is told at its
+// top, two seconds before the screen is drawn, so that it covers no prompt.
 void DoorTellScreenSize();

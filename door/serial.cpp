@@ -253,6 +253,13 @@ bool OpenHandle() {
 void ComUseStdio() { ComState.UseStdio = true; }
 
 bool ComScreenSize(int& width, int& height) {
+  // An RLogin client's window size, as its control messages give it.
+  const RLoginDecoder& rlogin = ComState.RLoginInput;
+  if (ComState.RLogin && rlogin.columns > 0 && rlogin.rows > 0) {
+    width = rlogin.columns;
+    height = rlogin.rows;
+    return true;
+  }
   const TelnetDecoder& telnet = ComState.TelnetInput;
   if (!ComState.Telnet || !telnet.WindowSizeSeen) return false;
   width = telnet.WindowWidth;

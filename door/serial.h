@@ -47,8 +47,8 @@ const RLoginDecoder& ComRLoginState();
 // The device ComOpen opens for a port (1..4).
 std::string ComDeviceName(int16_t port);
 bool ComIsOpen();
-// The window size the caller's telnet client last sent (NAWS), in columns
-// and rows; false when none has come.
+// The window size the caller's client last sent (an RLogin window-size
+// message, or telnet's NAWS), in columns and rows; false when none has come.
 bool ComScreenSize(int& width, int& height);
 // The caller's character set (code page 437 until told otherwise); what
 // was sent before the change goes out as it was.

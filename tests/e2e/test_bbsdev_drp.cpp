@@ -274,7 +274,7 @@ TEST(BbsdevDrp, ATelnetWindowTooSmallIsToldOnce) {
   TempDir dir;
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP", Bbsdev().With(2, "socket").With(3, std::to_string(fds[1])).Text());
-  Process door(Door(dir, Stdio::kLinePipes, "keys"));
+  Process door(Door(dir, Stdio::kLinePipes, "key,clear,key,clear,key,clear"));
   close(fds[1]);
   auto send = [&](const std::string& bytes) {
     ASSERT_EQ(::send(fds[0], bytes.data(), bytes.size(), MSG_NOSIGNAL),
@@ -290,23 +290,22 @@ TEST(BbsdevDrp, ATelnetWindowTooSmallIsToldOnce) {
     }
     return got;
   };
-  // The window at 80 x 25 is no news; at 60 x 20 it is told at the key
-  // wait, on row 23 with the cursor (after "[started][78]") and colour put back;
-  // once only.
+  // The window at 80 x 25 is no news; at 60 x 20 it is told at the top of
+  // the next screen cleared, before the screen is drawn, so that it covers
+  // no prompt; once only, however small the windows after it.
   send("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0x"s);
   received("[78]");
-  send("\xff\xfa\x1f\x00\x3c\x00\x14\xff\xf0"s);
+  send("\xff\xfa\x1f\x00\x3c\x00\x14\xff\xf0y"s);
   const std::string told = received(kTooSmall);
   ASSERT_NE(told.find(kTooSmall), std::string::npos) << harness::Printable(told);
-  send("\xff\xfa\x1f\x00\x28\x00\x14\xff\xf0" "yq"s);
+  send("\xff\xfa\x1f\x00\x28\x00\x14\xff\xf0" "q"s);
   EXPECT_EQ(door.WaitExit(), 0);
   const std::string all = received("[71]");
   close(fds[0]);
   EXPECT_EQ(Count(all, kTooSmall), 1u) << harness::Printable(all);
-  EXPECT_NE(all.find("\x1b[23;1H" + e2e::kYellow + kTooSmall + e2e::kGrey + "\x1b[1;14H"),
-            std::string::npos)
+  EXPECT_NE(all.find("[79]\x1b[2J\x1b[1;1H" + kTooSmall), std::string::npos)
       << harness::Printable(all);
-  EXPECT_NE(all.find("[79][71]"), std::string::npos) << harness::Printable(all);
+  EXPECT_LT(all.find("[78]"), all.find(kTooSmall)) << harness::Printable(all);
 }
 
 }  // namespace

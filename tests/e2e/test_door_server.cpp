@@ -214,6 +214,15 @@ TEST(RLoginServer, AWholeCallForEachBoardsCallerOfOneName) {
     // No key the window sizes are made of was taken as one: the call went
     // its way, and no beep answered a stray byte.
     EXPECT_EQ(peer.Bytes().find('\a'), std::string::npos);
+    // The client's window of 24 rows is told once that it is too small,
+    // at the top of the next screen, however many window sizes follow.
+    const std::string notice = "Talvo Poker needs an 80 x 25 screen.";
+    const std::string bytes = peer.Bytes();
+    const size_t first = bytes.find(notice);
+    EXPECT_NE(first, std::string::npos);
+    if (first != std::string::npos) {
+      EXPECT_EQ(bytes.find(notice, first + 1), std::string::npos);
+    }
   }
   // Two players, each shown with their board, the tag as the sysop lists it.
   EXPECT_TRUE(HasPlayer(install, "John (DP)"));
