@@ -20,6 +20,26 @@ inline harness::Options OnConsole(std::vector<std::string> args) {
   return options;
 }
 
+// A Poker.cfg for the probe as the door: the drop-file type, the drop file
+// in dir, the BBS's and the sysop's names, no locked speed.
+inline void WriteProbeConfig(const harness::TempDir& dir, const std::string& type) {
+  dir.Write("Poker.cfg", type + "\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+}
+
+// The probe started as the door in dir (--door) with its steps, the other
+// options given, and Poker.cfg.
+inline harness::Options AsDoor(const harness::TempDir& dir, harness::Stdio stdio,
+                               const std::string& steps, std::vector<std::string> options = {}) {
+  harness::Options o;
+  o.program = DOORKIT_PROBE_PATH;
+  o.args = {"--door", "--steps=" + steps};
+  o.args.insert(o.args.end(), options.begin(), options.end());
+  o.args.push_back("Poker.cfg");
+  o.stdio = stdio;
+  o.workdir = dir.Path();
+  return o;
+}
+
 // The probe with a caller at 19200 bps on pipes (--stdio): no terminal.
 inline harness::Options OnLine(std::vector<std::string> args) {
   harness::Options options;

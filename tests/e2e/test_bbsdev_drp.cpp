@@ -46,17 +46,10 @@ struct Bbsdev {
 };
 
 void WriteConfig(const TempDir& dir, const std::string& type = "BBSDEV") {
-  dir.Write("Poker.cfg", type + "\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+  e2e::WriteProbeConfig(dir, type);
 }
 
-harness::Options Door(const TempDir& dir, Stdio stdio, const std::string& steps) {
-  harness::Options o;
-  o.program = DOORKIT_PROBE_PATH;
-  o.args = {"--door", "--steps=" + steps, "Poker.cfg"};
-  o.stdio = stdio;
-  o.workdir = dir.Path();
-  return o;
-}
+using e2e::AsDoor;
 
 TEST(BbsdevDrp, EachEncodingOnStandardInputAndOutput) {
   // The caller step shows name, speed, port, minutes, security, ANSI and
@@ -76,7 +69,7 @@ TEST(BbsdevDrp, EachEncodingOnStandardInputAndOutput) {
     TempDir dir;
     WriteConfig(dir);
     dir.Write("BBSDEV.DRP", Bbsdev().With(12, c.encoding).Text());
-    Process door(Door(dir, Stdio::kLinePipes, "caller,write:\\xC4"));
+    Process door(AsDoor(dir, Stdio::kLinePipes, "caller,write:\\xC4"));
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(harness::Printable(door.LineOutput()),
               harness::Printable("[started][Deuce|38400|0|60|90|ansi|Deuce]" + c.box + e2e::kGrey));
@@ -90,7 +83,7 @@ TEST(BbsdevDrp, TheInstalledSampleReads) {
   std::filesystem::copy_file(
       std::filesystem::path(TALVO_SOURCE_DIR) / "install" / "dropfiles" / "BBSDEV.DRP",
       dir.File("BBSDEV.DRP"));
-  Process door(Door(dir, Stdio::kLinePipes, "caller"));
+  Process door(AsDoor(dir, Stdio::kLinePipes, "caller"));
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(harness::Printable(door.LineOutput()),
             harness::Printable("[started][Ann Caller|38400|0|60|30|ansi|Ann]" + e2e::kGrey));
@@ -100,7 +93,7 @@ TEST(BbsdevDrp, ALocalCallOnTheConsole) {
   TempDir dir;
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP", Bbsdev().With(2, "local").With(8, "N").With(17, "sysop").Text());
-  Process door(Door(dir, Stdio::kConsole, "caller"));
+  Process door(AsDoor(dir, Stdio::kConsole, "caller"));
   EXPECT_TRUE(door.WaitForScreen(
       [](const harness::Screen& s) { return s.Contains("[Deuce|0|0|60|100|plain|Deuce]"); }))
       << door.GetScreen().Dump();
@@ -115,7 +108,7 @@ TEST(BbsdevDrp, ASocketHandedDown) {
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP",
             Bbsdev().With(2, "socket").With(3, std::to_string(fds[1])).With(12, "UTF-8").Text());
-  harness::Options options = Door(dir, Stdio::kLinePipes, "caller,keys");
+  harness::Options options = AsDoor(dir, Stdio::kLinePipes, "caller,keys");
   options.args.push_back("--log=" + dir.File("door.log"));
   Process door(options);
   close(fds[1]);
@@ -145,7 +138,7 @@ TEST(BbsdevDrp, ATerminalHandedDownIsASerialLineAt38400) {
   const int handle = open(caller.Name().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(handle, 0);
   dir.Write("BBSDEV.DRP", Bbsdev().With(2, "serial").With(3, std::to_string(handle)).Text());
-  Process door(Door(dir, Stdio::kLinePipes, "caller,keys"));
+  Process door(AsDoor(dir, Stdio::kLinePipes, "caller,keys"));
   close(handle);
   ASSERT_TRUE(caller.WaitFor("[Deuce|38400|0|60|90|ansi|Deuce]")) << harness::Printable(caller.Bytes());
   const termios mode = caller.Mode();
@@ -168,7 +161,7 @@ TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {
   dir.Write("DOOR32.SYS", "2\r\n" + std::to_string(fds[1]) +
                               "\r\n38400\r\nMystic\r\n1\r\nJohn Smith\r\nJohnny\r\n30\r\n45\r\n1\r\n3\r\n");
   dir.Write("elsewhere.drp", Bbsdev().Text());
-  harness::Options options = Door(dir, Stdio::kLinePipes, "caller");
+  harness::Options options = AsDoor(dir, Stdio::kLinePipes, "caller");
   options.env = {{"BBSDEV_DRP", dir.Path() + "/elsewhere.drp"}};
   Process door(options);
   EXPECT_EQ(door.WaitExit(), 0);
@@ -211,7 +204,7 @@ TEST(BbsdevDrp, AFileOutOfFormIsRefusedNamingTheLine) {
     TempDir dir;
     WriteConfig(dir);
     dir.Write("BBSDEV.DRP", c.file);
-    harness::Options options = Door(dir, Stdio::kLinePipes, "caller");
+    harness::Options options = AsDoor(dir, Stdio::kLinePipes, "caller");
     options.lineInputClosed = true;
     Process door(options);
     EXPECT_EQ(door.WaitExit(), 0);
@@ -229,7 +222,7 @@ TEST(BbsdevDrp, TheLogoffTimeEndsTheCall) {
   TempDir dir;
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP", Bbsdev().With(11, "2026-12-21T12:02:30Z").Text());
-  Process door(e2e::WithClock(Door(dir, Stdio::kLinePipes, "caller,key"), "2026-12-21 12:00:00", 100));
+  Process door(e2e::WithClock(AsDoor(dir, Stdio::kLinePipes, "caller,key"), "2026-12-21 12:00:00", 100));
   ASSERT_EQ(door.WaitExit(), 0);
   EXPECT_GE(door.FakeSecondsElapsed(), 120);
   EXPECT_EQ(harness::Printable(door.LineOutput()),
@@ -258,7 +251,7 @@ TEST(BbsdevDrp, ASmallScreenIsToldOnceAndTheCallGoesOn) {
     TempDir dir;
     WriteConfig(dir);
     dir.Write("BBSDEV.DRP", Bbsdev().With(6, c.width).With(7, c.height).Text());
-    Process door(Door(dir, Stdio::kLinePipes, "caller,key,key"));
+    Process door(AsDoor(dir, Stdio::kLinePipes, "caller,key,key"));
     door.SendLine("ab");
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(harness::Printable(door.LineOutput()),
@@ -274,7 +267,7 @@ TEST(BbsdevDrp, ATelnetWindowTooSmallIsToldOnce) {
   TempDir dir;
   WriteConfig(dir);
   dir.Write("BBSDEV.DRP", Bbsdev().With(2, "socket").With(3, std::to_string(fds[1])).Text());
-  Process door(Door(dir, Stdio::kLinePipes, "key,clear,key,clear,key,clear"));
+  Process door(AsDoor(dir, Stdio::kLinePipes, "key,clear,key,clear,key,clear"));
   close(fds[1]);
   auto send = [&](const std::string& bytes) {
     ASSERT_EQ(::send(fds[0], bytes.data(), bytes.size(), MSG_NOSIGNAL),

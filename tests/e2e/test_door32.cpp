@@ -54,21 +54,9 @@ struct Door32 {
   }
 };
 
-void WriteConfig(const TempDir& dir) {
-  dir.Write("Poker.cfg", "DOOR32\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
-}
+void WriteConfig(const TempDir& dir) { e2e::WriteProbeConfig(dir, "DOOR32"); }
 
-harness::Options Door(const TempDir& dir, Stdio stdio, const std::string& steps,
-                      std::vector<std::string> options = {}) {
-  harness::Options o;
-  o.program = DOORKIT_PROBE_PATH;
-  o.args = {"--door", "--steps=" + steps};
-  o.args.insert(o.args.end(), options.begin(), options.end());
-  o.args.push_back("Poker.cfg");
-  o.stdio = stdio;
-  o.workdir = dir.Path();
-  return o;
-}
+using e2e::AsDoor;
 
 // The caller's end of a socket whose other end the door inherits.
 class SocketCaller {
@@ -207,7 +195,7 @@ TEST(Door32Sys, EachFieldReachesTheCaller) {
     // The last line may lack its line end.
     if (c.lineEnd == "\n") text.pop_back();
     dir.Write(c.fileName, text);
-    Process door(Door(dir, Stdio::kLinePipes, "caller", {"--stdio"}));
+    Process door(AsDoor(dir, Stdio::kLinePipes, "caller", {"--stdio"}));
     EXPECT_EQ(door.WaitExit(), 0);
     // A caller without ANSI gets no colour at the end either.
     const bool ansi = c.shown.find("|ansi|") != std::string::npos;
@@ -224,7 +212,7 @@ TEST(Door32Sys, ALocalCallSendsNothingToALine) {
   file.commType = "0";
   file.handle = "0";
   dir.Write("door32.sys", file.Text());
-  Process door(Door(dir, Stdio::kConsole, "caller"));
+  Process door(AsDoor(dir, Stdio::kConsole, "caller"));
   EXPECT_TRUE(door.WaitForScreen(
       [](const harness::Screen& s) { return s.Contains("[John Smith|0|0|45|30|ansi|John]"); }))
       << door.GetScreen().Dump();
@@ -287,7 +275,7 @@ TEST(Door32Sys, BadFilesGiveAMessageNeverACrash) {
     }
     // Standard input is no terminal and no socket: there is no line to
     // fall back on.
-    harness::Options options = Door(dir, Stdio::kLinePipes, "caller");
+    harness::Options options = AsDoor(dir, Stdio::kLinePipes, "caller");
     options.lineInputClosed = true;
     Process door(options);
     EXPECT_EQ(door.WaitExit(), 0);
@@ -307,7 +295,7 @@ struct SocketDoor {
     Door32 file;
     file.handle = std::to_string(caller.DoorsHandle());
     dir.Write("DOOR32.SYS", file.Text());
-    door.emplace(Door(dir, Stdio::kLinePipes, steps, std::move(options)));
+    door.emplace(AsDoor(dir, Stdio::kLinePipes, steps, std::move(options)));
     caller.CloseDoorsEnd();
   }
   TempDir dir;
@@ -403,7 +391,7 @@ TEST(TelnetSocket, ACallerWhoReadsNothingHoldsTheNodeOnlyUntilALimit) {
     file.handle = std::to_string(caller.DoorsHandle());
     file.minutes = c.minutes;
     dir.Write("DOOR32.SYS", file.Text());
-    Process door(e2e::WithClock(Door(dir, Stdio::kLinePipes, "write:ready,show:" + dir.File("long.txt") + ",key"),
+    Process door(e2e::WithClock(AsDoor(dir, Stdio::kLinePipes, "write:ready,show:" + dir.File("long.txt") + ",key"),
                                 "2026-12-21 12:00:00", 50));
     caller.CloseDoorsEnd();
     ASSERT_EQ(door.WaitExit(), 0) << "the caller who reads nothing held the node";
@@ -441,7 +429,7 @@ TEST(Door32Line, ATerminalHandedDownIsTheLineAsASerialPort) {
   file.handle = std::to_string(handle);
   file.speed = "19200";
   dir.Write("DOOR32.SYS", file.Text());
-  Process door(Door(dir, Stdio::kLinePipes, "caller,keys"));
+  Process door(AsDoor(dir, Stdio::kLinePipes, "caller,keys"));
   close(handle);
   ASSERT_TRUE(caller.WaitFor("[John Smith|19200|0|45|30|ansi|John]"))
       << harness::Printable(caller.Bytes());
@@ -462,7 +450,7 @@ TEST(Door32Line, NoHandleFallsBackOnATerminalOnStandardInput) {
   TempDir dir;
   WriteConfig(dir);
   dir.Write("DOOR32.SYS", Door32{}.Text());
-  Process door(Door(dir, Stdio::kLinePty, "caller,keys"));
+  Process door(AsDoor(dir, Stdio::kLinePty, "caller,keys"));
   ASSERT_TRUE(door.WaitForLineOutput("[started][John Smith|38400|0|45|30|ansi|John]"))
       << harness::Printable(door.LineOutput());
   door.SendLine("a\rq");

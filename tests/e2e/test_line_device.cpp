@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/probe.h"
 #include "tests/support/termios2_probe.h"
 
 using harness::Process;
@@ -19,7 +20,7 @@ using harness::TempDir;
 namespace {
 
 void WriteCall(const TempDir& dir, const std::string& speed) {
-  dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+  e2e::WriteProbeConfig(dir, "GAP");
   dir.Write("DOOR.SYS", "COM1:\r\n" + speed +
                             "\r\n8\r\n1\r\nY\r\nY\r\nY\r\nY\r\nJohn Smith\r\nJohn Smith\r\n"
                             "Springfield\r\n555-0100\r\n555-0101\r\nsecret\r\n30\r\n12\r\n"

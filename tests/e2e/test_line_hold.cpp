@@ -85,7 +85,7 @@ double CpuSeconds(pid_t pid) {
 
 // A door configuration and a DOOR.SYS for a caller on COM1 at the speed.
 void WriteCall(const TempDir& dir, const std::string& speed, const std::string& minutes = "45") {
-  dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+  e2e::WriteProbeConfig(dir, "GAP");
   dir.Write("DOOR.SYS", "COM1:\r\n" + speed +
                             "\r\n8\r\n1\r\nY\r\nY\r\nY\r\nY\r\nJohn Smith\r\nJohn Smith\r\n"
                             "Springfield\r\n555-0100\r\n555-0101\r\nsecret\r\n30\r\n12\r\n"
@@ -265,7 +265,7 @@ TEST(LineHold, TypeAheadDoesNotCarryACallerWithNoTimeLeftPastTheFirstKeyWait) {
 // descriptor any more) sleeps out its time instead of failing again at once.
 TEST(LineHold, AWaitWhosePollFailsDoesNotSpin) {
   TempDir dir;
-  dir.Write("Poker.cfg", "GAP\r\n" + dir.Path() + "\r\nTalvo BBS\r\nSam Sysop\r\n0\r\n");
+  e2e::WriteProbeConfig(dir, "GAP");
   harness::Options options;
   options.program = POKERDOOR_PATH;
   options.args = {"Poker.cfg", "/L"};
