@@ -23,26 +23,11 @@
 
 #include "door/screen.h"
 #include "platform/console.h"
+#include "tests/bench/split_mix64.h"
 
 namespace {
 
 constexpr double kMegabyte = 1e6;
-
-// A small generator of our own, so that the stream is the same on every
-// machine and library (the distributions of <random> are not).
-struct SplitMix64 {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 .. n-1.
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
-  bool OneIn(int n) { return Below(n) == 0; }
-};
 
 // Writes BBS-style screens: framed boxes, coloured text and card rows, with
 // the SGR, cursor and erase sequences door screens and ANSI art use. Text

@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/bench/split_mix64.h"
+
 namespace {
 
 constexpr double kMegabyte = 1e6;
@@ -51,17 +53,6 @@ const std::string kEnterPrompt = ") to Continue";
   std::fprintf(stderr, "bench_line: %s\n", what.c_str());
   std::exit(1);
 }
-
-struct SplitMix64 {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
 
 // Lines of up to 79 characters ended by CR LF: words, colour changes, box
 // lines and card suits of code page 437 (which UTF-8 callers get as two or
