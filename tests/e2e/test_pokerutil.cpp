@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/pokerutil_run.h"
 #include "tests/e2e/probe.h"
 
 using harness::Process;
@@ -59,18 +60,15 @@ const Question kDoorConfigQuestions[] = {
     {"Enter the Locked Baud Rate or 0 for None", 0x03, 28},
 };
 
+using e2e::CrLfLines;
+using e2e::FileBytes;
+
 harness::Options AtConsole(const harness::TempDir& dir) {
-  harness::Options options;
-  options.program = POKERUTIL_PATH;
-  options.workdir = dir.Path();
-  options.stdio = harness::Stdio::kConsole;
-  return options;
+  return e2e::Pokerutil(dir, harness::Stdio::kConsole);
 }
 
 harness::Options OnPipes(const harness::TempDir& dir) {
-  harness::Options options = AtConsole(dir);
-  options.stdio = harness::Stdio::kLinePipes;
-  return options;
+  return e2e::Pokerutil(dir, harness::Stdio::kLinePipes);
 }
 
 // Answers as typed at the console, each ended by Enter.
@@ -78,21 +76,6 @@ std::string Typed(const std::vector<std::string>& answers) {
   std::string keys;
   for (const std::string& a : answers) keys += a + "\r";
   return keys;
-}
-
-// A file's expected bytes: its lines, each ended by CR LF.
-std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::optional<std::string> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Polls a condition on the file system until it holds or the harness's

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "door/door_config.h"
+#include "tests/e2e/pokerutil_run.h"
 #include "tests/e2e/probe.h"
 #include "tests/e2e/run_program.h"
 
@@ -24,27 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-harness::Options Utility(const harness::TempDir& dir, harness::Stdio stdio) {
-  harness::Options options;
-  options.program = POKERUTIL_PATH;
-  options.workdir = dir.Path();
-  options.stdio = stdio;
-  return options;
-}
+using e2e::FileBytes;
+using e2e::Pokerutil;
 
-std::optional<std::string> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+std::string CrLf(const std::vector<std::string>& lines) { return e2e::CrLfLines(lines); }
 
 const char kPlaysQuestion[] = "Enter the Number of Times you will allow the User to Play per Day";
 const char kHandsQuestion[] = "Enter the Number of Times you can Place a Bet per Play";
@@ -89,7 +73,7 @@ TEST(PokerUtilRanges, OnATerminalAnAnswerOutOfRangeIsAskedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::TempDir dir;
-    Process util(Utility(dir, harness::Stdio::kConsole));
+    Process util(Pokerutil(dir, harness::Stdio::kConsole));
     ASSERT_TRUE(util.WaitForScreen([](const Screen& s) { return s.RowContains(10, "Choice: ->"); }))
         << e2e::Shown(util);
     util.TypeKeys(c.before);
@@ -135,7 +119,7 @@ TEST(PokerUtilRanges, OnAPipeAnAnswerOutOfRangeEndsWithTheQuestionNamed) {
     SCOPED_TRACE(c.name);
     harness::TempDir dir;
     dir.Write("Sysop.cfg", kOldSettings);
-    Process util(Utility(dir, harness::Stdio::kLinePipes));
+    Process util(Pokerutil(dir, harness::Stdio::kLinePipes));
     util.SendLine(c.input);
     util.CloseLineInput();
     ASSERT_EQ(util.WaitExit(), 1) << util.ErrorOutput();
@@ -261,7 +245,7 @@ TEST(PokerUtilCheck, ABulletinTheDoorCannotWriteIsSaid) {
   fs::create_directory(door.dir.File("ro"));
   door.Settings({"3", "10", "ro/bul.ans", "bul.asc", "9", "2"});
   fs::permissions(door.dir.File("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-  harness::Options options = Utility(door.dir, harness::Stdio::kLinePipes);
+  harness::Options options = Pokerutil(door.dir, harness::Stdio::kLinePipes);
   options.args = {"--check"};
   options.lineInputClosed = true;
   options.withoutFilePrivileges = true;
