@@ -19,25 +19,14 @@ constexpr bool IsKeptControl(uint8_t c) {
 }
 
 // What a byte of text is sent as: the glyph's UTF-8, or the control code
-// itself (the form feed apart). Four bytes, copied whole: the length
-// lands past the glyph and is written over by what follows.
-struct TextForm {
-  char bytes[3] = {};
-  uint8_t length = 0;
-};
-static_assert(sizeof(TextForm) == 4);
+// itself (the form feed apart), each copied as its four bytes whole.
+using TextForm = platform::Utf8Glyph;
 
 const std::array<TextForm, 256>& TextForms() {
   static const std::array<TextForm, 256> forms = [] {
-    std::array<TextForm, 256> table;
-    for (int c = 0; c < 256; ++c) {
-      TextForm& form = table[static_cast<size_t>(c)];
-      const std::string glyph = IsKeptControl(static_cast<uint8_t>(c))
-                                    ? std::string(1, static_cast<char>(c))
-                                    : platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-      form.length = static_cast<uint8_t>(glyph.size());
-      std::memcpy(form.bytes, glyph.data(), glyph.size());
-    }
+    std::array<TextForm, 256> table = platform::Utf8GlyphTable();
+    for (size_t c = 0; c < 0x20; ++c)
+      if (IsKeptControl(static_cast<uint8_t>(c))) table[c] = {{static_cast<char>(c)}, 1};
     return table;
   }();
   return forms;

@@ -19,12 +19,14 @@ const std::string& Cp437ToUtf8(uint8_t c);
 // The code page 437 byte of a code point, or -1 when it has none.
 int UnicodeToCp437(char32_t u);
 
-// The UTF-8 of a glyph as a batch loop copies it: all three bytes at once,
-// `length` of them used.
+// The UTF-8 of a glyph as a batch loop copies it: all four bytes at once,
+// `length` of the three glyph bytes used (the length lands past the glyph
+// and is written over by what follows).
 struct Utf8Glyph {
-  uint8_t length = 0;
   char bytes[3] = {};
+  uint8_t length = 0;
 };
+static_assert(sizeof(Utf8Glyph) == 4);
 // The glyphs of all 256 bytes.
 const std::array<Utf8Glyph, 256>& Utf8GlyphTable();
 
