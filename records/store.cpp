@@ -247,6 +247,36 @@ void ReplaceDamagedCash(char* bytes, int64_t index, Money cash) {
   StorePlayerCashAt(kWeeklyCash, bytes);
 }
 
+// Whether the record at `bytes` holds cash beyond the range, in one
+// comparison.
+inline bool CashDamagedAt(const char* bytes) {
+  // Shifted so that the range is 0 to 2 * kMoneyLimit, unsigned.
+  return static_cast<uint64_t>(PlayerCashAt(bytes)) + static_cast<uint64_t>(kMoneyLimit) >
+         2 * static_cast<uint64_t>(kMoneyLimit);
+}
+
+// The first look at a record's name for a key, in two comparisons: its
+// length byte, and its first letter without regard to case. A record it
+// rules out does not hold the key; one it lets through is compared whole.
+class NameProbe {
+ public:
+  explicit NameProbe(std::string_view key)
+      : length_(static_cast<unsigned char>(key.size())),
+        letter_(key.empty() ? 0 : static_cast<unsigned char>(key[0]) | 0x20u) {}
+  bool MayBe(const char* bytes) const {
+    const unsigned stored = static_cast<unsigned char>(bytes[0]);
+    // A length byte of 20 or more is a name of 20 characters.
+    if (length_ < kPlayerNameSize ? stored != length_ : stored < kPlayerNameSize) return false;
+    // Folding by the 20h bit lets through every pair SameName folds
+    // together (and a few more, which the whole comparison turns away).
+    return length_ == 0 || (static_cast<unsigned char>(bytes[1]) | 0x20u) == letter_;
+  }
+
+ private:
+  unsigned length_;
+  unsigned letter_;
+};
+
 inline void CheckCashAt(char* bytes, int64_t index) {
   if (const Money cash = PlayerCashAt(bytes); !MoneyInRange(cash))
     ReplaceDamagedCash(bytes, index, cash);
@@ -329,11 +359,13 @@ CallerRecords FindCallerRecords(const std::string& key) {
           const std::string_view name = key;
           char* const records = block.data();
           const size_t count = block.size() / kPlayerRecordSize;
+          const NameProbe probe(name);
           for (size_t k = 0; k < count; ++k) {
             char* bytes = records + k * kPlayerRecordSize;
             const int64_t index = first + static_cast<int64_t>(k);
-            CheckCashAt(bytes, index);
-            if (!PlayerNameIs(bytes, name)) continue;
+            if (CashDamagedAt(bytes)) [[unlikely]]
+              CheckCashAt(bytes, index);
+            if (!probe.MayBe(bytes) || !PlayerNameIs(bytes, name)) continue;
             found.indexes.push_back(index);
             found.records.emplace_back();
             DecodePlayerRecordAt(bytes, found.records.back());
