@@ -36,6 +36,8 @@ struct LineState {
   // A socket: read and written with recv and send, which neither block nor
   // raise SIGPIPE whatever the socket's own flags are.
   bool isSocket = false;
+  // The input is a terminal (a device, a pty or the console).
+  bool inputIsTty = false;
   bool inputClosed = false;
   bool outputFailed = false;
   // What LineRestoreMode puts back. It may run in a signal handler, so this
@@ -135,6 +137,7 @@ void UseDescriptor(int fd, bool isDevice, bool isSocket) {
   line.inFd = line.outFd = fd;
   line.isDevice = isDevice;
   line.isSocket = isSocket;
+  line.inputIsTty = !isSocket && isatty(fd);
   line.inputClosed = line.outputFailed = false;
 }
 
@@ -218,6 +221,7 @@ bool LineOpenStdio() {
   line.inFd = STDIN_FILENO;
   line.outFd = STDOUT_FILENO;
   line.isDevice = line.isSocket = false;
+  line.inputIsTty = isatty(line.inFd);
   MakeNonBlocking(line.outFd);
   line.device.Reset();
   line.inputClosed = line.outputFailed = false;
@@ -280,6 +284,15 @@ int LineRead(uint8_t* buffer, size_t size) {
   if (line.inFd < 0 || line.inputClosed) return -1;
   // A socket's recv never blocks and says the end itself; standard input
   // may be a blocking descriptor shared with the BBS, so it is asked first.
+  if (line.inputIsTty) {
+    // A terminal is asked how many bytes it holds: its poll would first
+    // wait for the kernel to finish passing on what the other side wrote
+    // (a sleep and a wake-up each time the door looks between two batches
+    // of output). A byte still on its way is read at the next look; a line
+    // hung up fails the ioctl, and its poll then tells the end.
+    int waiting = 0;
+    if (ioctl(line.inFd, FIONREAD, &waiting) == 0 && waiting == 0) return 0;
+  }
   if (!line.isSocket) {
     pollfd p{line.inFd, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
