@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -81,21 +82,29 @@ void EraseLine(Screen& s, const AnsiInterpreter&) { s.ClearToEndOfLine(); }
 // The PC colour of ANSI colours 0..7.
 constexpr uint8_t kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// What each SGR parameter below 48 does to the attribute, as the bits it
+// keeps and the bits it sets; every other parameter does nothing. A table,
+// since a screen's colour changes come by the thousand.
+struct SgrChange {
+  uint8_t keep = 0xFF;
+  uint8_t set = 0x00;
+};
+constexpr std::array<SgrChange, 48> kSgrChanges = [] {
+  std::array<SgrChange, 48> changes{};
+  changes[0] = {0x00, 0x07};  // everything off: grey on black
+  changes[1] = {0xFF, 0x08};  // bright
+  changes[5] = {0xFF, 0x80};  // blink
+  for (int c = 0; c < 8; ++c) {
+    changes[static_cast<size_t>(30 + c)] = {0xF8, kPcOfAnsi[c]};
+    changes[static_cast<size_t>(40 + c)] = {0x8F, static_cast<uint8_t>(kPcOfAnsi[c] << 4)};
+  }
+  return changes;
+}();
+
 void ApplySgr(Screen& s, long p) {
-  if (p == 0)
-    s.attr = 0x07;
-  else if (p == 1)
-    s.attr |= 0x08;
-  else if (p == 5)
-    s.attr |= 0x80;
-  else if (p == 30)
-    s.attr &= 0xF8;
-  else if (p >= 31 && p <= 37)
-    s.attr = static_cast<uint8_t>((s.attr & 0xF8) | kPcOfAnsi[p - 30]);
-  else if (p == 40)
-    s.attr &= 0x8F;
-  else if (p >= 41 && p <= 47)
-    s.attr = static_cast<uint8_t>((s.attr & 0x8F) | kPcOfAnsi[p - 40] << 4);
+  if (p < 0 || p >= static_cast<long>(kSgrChanges.size())) return;
+  const SgrChange change = kSgrChanges[static_cast<size_t>(p)];
+  s.attr = static_cast<uint8_t>((s.attr & change.keep) | change.set);
 }
 
 void SelectGraphicRendition(Screen& s, const AnsiInterpreter& in) {
@@ -150,6 +159,11 @@ constexpr std::array<uint8_t, 256> kRowOfFinal = [] {
 // for the bare form).
 
 void Dispatch(AnsiInterpreter& in, Screen& screen, uint8_t final) {
+  // Colour changes are most of what ANSI screens hold: called directly.
+  if (final == 'm') {
+    if (in.count > 0) SelectGraphicRendition(screen, in);
+    return;
+  }
   const size_t index = kRowOfFinal[final];
   if (index == std::size(kFinalBytes)) return;
   const FinalByte& row = kFinalBytes[index];
@@ -195,16 +209,37 @@ constexpr std::array<bool, 256> kPlainGlyph = [] {
   return plain;
 }();
 
-// Whether eight bytes are all glyphs for certain: none below 20h and none
-// 7Fh (the bytes Ground acts on are among those). A "no" only sends the
-// bytes through the table one by one.
-constexpr bool AllGlyphs(uint64_t eight) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kTops = 0x8080808080808080ull;
-  const uint64_t below20 = (eight - 0x20 * kOnes) & ~eight & kTops;
-  const uint64_t del = eight ^ (0x7F * kOnes);
-  const uint64_t is7F = (del - kOnes) & ~del & kTops;
-  return (below20 | is7F) == 0;
+// Sixteen bytes in one vector register (SSE2 on x86-64, NEON on ARM): a
+// run of glyphs is looked through sixteen bytes at a time.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// Where in the sixteen bytes at p the first that is no glyph (one that
+// Ground acts on) is, 0 to 15, or 16 for none.
+inline unsigned FirstNonGlyphOfSixteen(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  // 00h, 07h to 0Dh but 0Bh, 1Bh and 7Fh: a lane of the result is all ones
+  // for each.
+  const auto stops = (v == 0) | (((v - 7) < 7) & (v != 0x0B)) | (v == 0x1B) | (v == 0x7F);
+  uint64_t halves[2];
+  static_assert(sizeof stops == sizeof halves);
+  std::memcpy(halves, &stops, sizeof halves);
+  if (halves[0] != 0) return static_cast<unsigned>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<unsigned>(std::countr_zero(halves[1])) / 8;
+  return 16;
+}
+
+// The end of the run of glyphs that begins at p.
+const char* GlyphRunEnd(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 16) {
+      const unsigned first = FirstNonGlyphOfSixteen(p);
+      p += first;
+      if (first < 16) return p;
+    }
+  }
+  while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
+  return p;
 }
 
 }  // namespace
@@ -309,13 +344,7 @@ void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t cou
       const auto c = static_cast<uint8_t>(*p);
       if (kPlainGlyph[c]) {
         const char* run = p;
-        while (end - p >= 8) {
-          uint64_t eight;
-          std::memcpy(&eight, p, 8);
-          if (!AllGlyphs(eight)) break;
-          p += 8;
-        }
-        while (p < end && kPlainGlyph[static_cast<uint8_t>(*p)]) ++p;
+        p = GlyphRunEnd(p, end);
         screen.WriteGlyphs(run, static_cast<size_t>(p - run));
         continue;
       }

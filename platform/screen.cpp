@@ -82,23 +82,15 @@ void Screen::ScrollUp() {
 
 void Screen::WriteGlyphs(const char* glyphs, size_t count) {
   const int width = Width();
+  const uint8_t attribute = attr;
   while (count > 0) {
-    int room = width - x + 1;
-    int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
-    // As words, made a vector at a time, then copied into the row.
-    uint16_t words[kScreenColumns];
-    // A cell's word holds its character in the byte the cell has first.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(glyphs);
-    const uint16_t attrBits = std::bit_cast<uint16_t>(Cell{0, attr});
-    const int shift = std::bit_cast<uint16_t>(Cell{1, 0}) == 1 ? 0 : 8;
-    // Whole pieces of 16 with a count the compiler knows, then the rest.
-    int i = 0;
-    for (; i + 16 <= run; i += 16)
-      for (int j = 0; j < 16; ++j)
-        words[i + j] = static_cast<uint16_t>(attrBits | bytes[i + j] << shift);
-    for (; i < run; ++i) words[i] = static_cast<uint16_t>(attrBits | bytes[i] << shift);
-    std::memcpy(&At(window.left + x - 1, window.top + y - 1), words,
-                static_cast<size_t>(run) * sizeof(Cell));
+    const int room = width - x + 1;
+    const int run = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(room)));
+    // Straight into the row's cells: most runs are a word or two, for
+    // which a copy through a buffer of their own costs more than the cells.
+    Cell* __restrict cells = &At(window.left + x - 1, window.top + y - 1);
+    const auto* __restrict bytes = reinterpret_cast<const uint8_t*>(glyphs);
+    for (int i = 0; i < run; ++i) cells[i] = Cell{bytes[i], attribute};
     glyphs += run;
     count -= static_cast<size_t>(run);
     if (run < room) {

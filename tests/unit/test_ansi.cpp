@@ -229,4 +229,24 @@ TEST(Ansi, SurvivesEveryByteAndEndlessParameters) {
   EXPECT_EQ(t.screen.window, (platform::ScreenWindow{1, 1, 80, kOutputWindowRows}));
 }
 
+TEST(Ansi, AWholeWriteShowsWhatTheSameBytesOneByOneShow) {
+  // Every byte at every place of a run of glyphs (the cards' suits among
+  // them) long enough to be looked through sixteen bytes at a time, and
+  // near its end: written whole and byte by byte, the screens are the same.
+  const std::string glyphs = "Deal \x03\x04\x05\x06 \xb3\xc4 ok \x0b\x1a\x1c wins! ";
+  for (int c = 0; c < 256; ++c) {
+    for (size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 30u, 37u}) {
+      std::string bytes = glyphs + glyphs;
+      bytes[at] = static_cast<char>(c);
+      bytes += "\x1b[1;33mend\r\n";
+      Terminal whole;
+      whole.Write(bytes);
+      Terminal single;
+      for (const char b : bytes) single.Write(std::string(1, b));
+      ASSERT_TRUE(whole.screen == single.screen) << "byte " << c << " at " << at;
+      ASSERT_EQ(whole.in.bells, single.in.bells) << "byte " << c << " at " << at;
+    }
+  }
+}
+
 }  // namespace
