@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "door/byte_lanes.h"
 
 using platform::Screen;
 
@@ -209,29 +210,17 @@ constexpr std::array<bool, 256> kPlainGlyph = [] {
   return plain;
 }();
 
-// Sixteen bytes in one vector register (SSE2 on x86-64, NEON on ARM): a
-// run of glyphs is looked through sixteen bytes at a time.
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-
 // Where in the sixteen bytes at p the first that is no glyph (one that
 // Ground acts on) is, 0 to 15, or 16 for none.
 inline unsigned FirstNonGlyphOfSixteen(const char* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  // 00h, 07h to 0Dh but 0Bh, 1Bh and 7Fh: a lane of the result is all ones
-  // for each.
-  const auto stops = (v == 0) | (((v - 7) < 7) & (v != 0x0B)) | (v == 0x1B) | (v == 0x7F);
-  uint64_t halves[2];
-  static_assert(sizeof stops == sizeof halves);
-  std::memcpy(halves, &stops, sizeof halves);
-  if (halves[0] != 0) return static_cast<unsigned>(std::countr_zero(halves[0])) / 8;
-  if (halves[1] != 0) return 8 + static_cast<unsigned>(std::countr_zero(halves[1])) / 8;
-  return 16;
+  const ByteLanes v = LoadByteLanes(p);
+  // 00h, 07h to 0Dh but 0Bh, 1Bh and 7Fh.
+  return FirstLaneSet((v == 0) | (((v - 7) < 7) & (v != 0x0B)) | (v == 0x1B) | (v == 0x7F));
 }
 
 // The end of the run of glyphs that begins at p.
 const char* GlyphRunEnd(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (kByteLanesInOrder) {
     while (end - p >= 16) {
       const unsigned first = FirstNonGlyphOfSixteen(p);
       p += first;

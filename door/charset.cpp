@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "door/byte_lanes.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -32,14 +33,28 @@ const std::array<TextForm, 256>& TextForms() {
   return forms;
 }
 
-// Whether eight bytes are all printable ASCII (20h..7Eh), their own UTF-8:
-// no byte has its top bit, none is below 20h (taking 20h off sets the top
-// bit of such a byte, or of one after it), and none is 7Fh (adding 1 sets
-// its top bit). A false "no" costs only the slower way.
-constexpr bool PrintableAscii(uint64_t eight) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kTops = 0x8080808080808080ull;
-  return ((eight | (eight - 0x20 * kOnes) | (eight + kOnes)) & kTops) == 0;
+// Where the text that begins at `from` ends: at the first ESC or form feed
+// (the bytes the translation acts on as more than text), or the end.
+size_t TextEnd(std::string_view text, size_t from) {
+  size_t at = from;
+  if constexpr (kByteLanesInOrder) {
+    while (at + 16 <= text.size()) {
+      const ByteLanes v = LoadByteLanes(text.data() + at);
+      const unsigned first = FirstLaneSet((v == kAnsiEsc) | (v == kFormFeed));
+      at += first;
+      if (first < 16) return at;
+    }
+  }
+  while (at < text.size() && text[at] != static_cast<char>(kAnsiEsc) &&
+         text[at] != static_cast<char>(kFormFeed))
+    ++at;
+  return at;
+}
+
+// A sequence's final byte as it is sent: CAN in place of one a terminal
+// would not take as a final byte.
+char SentFinal(uint8_t c) {
+  return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : static_cast<char>(kCancel);
 }
 
 // The output is made in a buffer on the stack, a piece of the input at a
@@ -53,45 +68,50 @@ constexpr size_t kPieceOutputMax = kPiece * kClearAndHomeSize + sizeof(TextForm)
 
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out) {
   const std::array<TextForm, 256>& forms = TextForms();
+  // The state in a local, which the bytes written cannot alias: it stays in
+  // a register.
+  AnsiState ansi = state.ansi;
   char piece[kPieceOutputMax];
   while (!bytes.empty()) {
     const std::string_view input = bytes.substr(0, kPiece);
     bytes.remove_prefix(input.size());
+    const char* const text = input.data();
+    const size_t size = input.size();
     size_t n = 0;
-    for (size_t i = 0; i < input.size(); ++i) {
-      // Outside a sequence each byte but ESC and the form feed is its text
-      // form: the loop goes on through them without a branch of its own.
-      if (state.ansi == AnsiState::Ground) {
-        bool special = false;
-        while (i < input.size() && !special) {
-          // Eight bytes of ASCII at once; otherwise those eight (or what
-          // is left) one by one, up to an ESC or a form feed.
-          size_t stop = input.size();
-          if (i + 8 <= input.size()) {
-            uint64_t eight;
-            std::memcpy(&eight, input.data() + i, 8);
-            if (PrintableAscii(eight)) {
-              std::memcpy(piece + n, &eight, 8);
-              n += 8;
-              i += 8;
-              continue;
-            }
-            stop = i + 8;
+    size_t i = 0;
+    while (i < size) {
+      if (ansi == AnsiState::Ground) {
+        // Text, up to the ESC or form feed that ends it, a byte at a time
+        // through its form, without a branch.
+        for (const size_t stop = TextEnd(input, i); i < stop; ++i) {
+          const auto c = static_cast<uint8_t>(text[i]);
+          std::memcpy(piece + n, &forms[c], sizeof(TextForm));
+          n += forms[c].length;
+        }
+        if (i == size) break;
+        // A sequence whole in the piece passes in one go, its final byte
+        // checked; one the piece cuts short goes the way below.
+        if (text[i] == static_cast<char>(kAnsiEsc) && i + 1 < size && text[i + 1] == '[') {
+          size_t j = i + 2;
+          size_t m = n;
+          piece[m++] = static_cast<char>(kAnsiEsc);
+          piece[m++] = '[';
+          if (j < size && IsAnsiDigit(static_cast<uint8_t>(text[j]))) {
+            do {
+              piece[m++] = text[j++];
+            } while (j < size && (IsAnsiDigit(static_cast<uint8_t>(text[j])) || text[j] == ';'));
           }
-          for (; i < stop; ++i) {
-            const auto c = static_cast<uint8_t>(input[i]);
-            if (c == kAnsiEsc || c == kFormFeed) {
-              special = true;
-              break;
-            }
-            std::memcpy(piece + n, &forms[c], sizeof(TextForm));
-            n += forms[c].length;
+          if (j < size) {
+            piece[m++] = SentFinal(static_cast<uint8_t>(text[j]));
+            n = m;
+            i = j + 1;
+            continue;
           }
         }
-        if (i == input.size()) break;
       }
-      const auto c = static_cast<uint8_t>(input[i]);
-      switch (AnsiStep(state.ansi, c)) {
+      // One byte by the rule, as the sequence's state says.
+      const auto c = static_cast<uint8_t>(text[i]);
+      switch (AnsiStep(ansi, c)) {
         case AnsiByte::kText:
           if (c == kFormFeed) {
             std::memcpy(piece + n, kClearAndHome, kClearAndHomeSize);
@@ -102,23 +122,19 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
           }
           break;
         case AnsiByte::kFinal:
-          piece[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : static_cast<char>(kCancel);
+          piece[n++] = SentFinal(c);
           break;
         case AnsiByte::kEscape:
         case AnsiByte::kOpen:
-          piece[n++] = static_cast<char>(c);
-          break;
         case AnsiByte::kParameter:
-          // The parameters pass unchanged: their whole run at once.
           piece[n++] = static_cast<char>(c);
-          while (i + 1 < input.size() &&
-                 (IsAnsiDigit(static_cast<uint8_t>(input[i + 1])) || input[i + 1] == ';'))
-            piece[n++] = input[++i];
           break;
       }
+      ++i;
     }
     out.append(piece, n);
   }
+  state.ansi = ansi;
 }
 
 int Utf8ToCp437Byte(Utf8InputState& state, uint8_t byte) {

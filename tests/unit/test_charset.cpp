@@ -63,6 +63,22 @@ TEST(Charset, OutputIsTheConsolesGlyphsWithControlsAndSequencesKept) {
   }
 }
 
+TEST(Charset, AWholeWriteIsSentAsTheSameBytesOneByOneAre) {
+  // Every byte at every place of text long enough to be looked through
+  // sixteen bytes at a time, and of a sequence: written whole and byte by
+  // byte, the caller is sent the same.
+  const std::string text = "Deal \x03\x04 \xb3\xc4 ok\r\n\x1b[1;33mYou win \x0b\x7f\x1b[0m!\r\n";
+  for (int c = 0; c < 256; ++c) {
+    for (size_t at = 0; at < text.size(); ++at) {
+      std::string bytes = text;
+      bytes[at] = static_cast<char>(c);
+      std::vector<std::string> single;
+      for (const char b : bytes) single.emplace_back(1, b);
+      ASSERT_EQ(ToUtf8({bytes}), ToUtf8(single)) << "byte " << c << " at " << at;
+    }
+  }
+}
+
 TEST(Charset, EveryGlyphComesBackAsItsOwnByte) {
   for (int b = 0x01; b <= 0xFE; ++b) {
     if (b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x1B)
