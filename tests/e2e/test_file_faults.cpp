@@ -38,6 +38,9 @@ using namespace e2e;
 const std::string kWednesday = "2026-01-07 12:00:00";
 // The node's files for pokerutil --who and --watch, which no data file is.
 const std::set<std::string> kNodeFiles = {"node1.status", "node1.screen"};
+// The line of those waiting for the lock, which only orders the waits: a
+// door that cannot open it takes the lock without it.
+const std::string kLockLine = "queue.lock";
 
 // The door directory as the call's end finds it: a returning player with
 // $5,000, last week's top ten, a high score the call beats and bulletins of
@@ -147,8 +150,8 @@ bool ExitCodeFits(const std::string& line, const CallOutcome& outcome) {
   std::string name, kind, what;
   fields >> n >> name >> kind >> what;
   // A node file that cannot be removed: the call ends as it would, the
-  // file left as a stale one.
-  if (kNodeFiles.count(what) != 0) return outcome.exitCode == 0;
+  // file left as a stale one; so it does without the line of waiters.
+  if (kNodeFiles.count(what) != 0 || what == kLockLine) return outcome.exitCode == 0;
   if (kind == "r") return outcome.exitCode == 100;
   if (kind == "d" && outcome.exitCode == 0)
     return outcome.errors.find("cannot be locked here") != std::string::npos;

@@ -1,14 +1,18 @@
 // A test's probe of the door's lock, preloaded into a door process
-// (LD_PRELOAD): it watches flock() on its way through.
+// (LD_PRELOAD): it watches flock() on its way through, and fcntl()'s
+// waits for a byte lock (the line of waiters for the lock).
 //
 //   TALVO_PROBE_STOP_AT_LOCK=1   the process stops itself (SIGSTOP) as soon
 //                                as it first holds an exclusive lock, so
 //                                that a test can kill it there;
 //   TALVO_PROBE_LOCK_WAITS=FILE  each wait for a lock that another process
-//                                held is appended to FILE, one line each:
-//                                its microseconds and the times the waiting
-//                                thread gave up the processor meanwhile
-//                                (1 for a wait that slept through).
+//                                held (from the first look that found it
+//                                held, or the first wait in the line of
+//                                waiters, until it is taken) is appended to
+//                                FILE, one line each: its microseconds and
+//                                the times the waiting thread gave up the
+//                                processor meanwhile (1 for a wait that
+//                                slept through).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -19,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -52,7 +57,27 @@ int64_t waitingSince = 0;
 long switchesBefore = 0;
 bool stopped = false;
 
+void WaitBegins() {
+  if (waitingSince != 0) return;
+  waitingSince = NowMicroseconds();
+  switchesBefore = Switches();
+}
+
 }  // namespace
+
+extern "C" int fcntl(int fd, int command, ...) {
+  using Fcntl = int (*)(int, int, ...);
+  static const Fcntl real = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (command == F_OFD_SETLKW) {
+    const auto* lock = static_cast<const struct flock*>(argument);
+    if (lock->l_type != F_UNLCK) WaitBegins();
+  }
+  return real(fd, command, argument);
+}
 
 extern "C" int flock(int fd, int operation) {
   using Flock = int (*)(int, int);
@@ -61,10 +86,7 @@ extern "C" int flock(int fd, int operation) {
   const int error = errno;
   if ((operation & LOCK_EX) != 0) {
     if (result != 0 && error == EWOULDBLOCK) {
-      if (waitingSince == 0) {
-        waitingSince = NowMicroseconds();
-        switchesBefore = Switches();
-      }
+      WaitBegins();
     } else if (result == 0) {
       if (waitingSince != 0) ReportWait(NowMicroseconds() - waitingSince, Switches() - switchesBefore);
       waitingSince = 0;
