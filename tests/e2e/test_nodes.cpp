@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -400,6 +401,54 @@ TEST(Nodes, ANodeWaitingForTheLockSleepsUntilItIsFree) {
   call.HangUp();
   EXPECT_EQ(call.Exit(), 0);
   EXPECT_EQ(call.Errors(), "");
+}
+
+// Nodes that wait for the lock together wait in line: the first for the
+// lock, each of the others for the one ahead of it. None of them is woken
+// while the lock stays held, and each wait ends with the one wake-up of its
+// turn.
+TEST(Nodes, NodesWaitingTogetherAreEachWokenOnceInTurn) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  const std::string waits = install.dir.File("lock-waits.txt");
+  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::vector<std::unique_ptr<Call>> calls;
+  for (int node = 1; node <= 4; ++node) {
+    calls.push_back(std::make_unique<Call>(
+        install, kWednesday,
+        CallStart{install.Node(node, "Caller " + std::to_string(node)),
+                  ProbeEnv({{"TALVO_PROBE_LOCK_WAITS", waits}})}));
+    // In turn: the first waits for the lock itself, the others in line.
+    const long waitsIn = node == 1 ? SYS_flock : SYS_fcntl;
+    const pid_t door = calls.back()->Door().Pid();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+    while (BlockedIn(door) != waitsIn && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(BlockedIn(door), waitsIn) << "node " << node << " never waited";
+  }
+  std::vector<long> before;
+  for (const auto& call : calls) before.push_back(VoluntarySwitches(call->Door().Pid()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (size_t k = 0; k < calls.size(); ++k)
+    EXPECT_EQ(VoluntarySwitches(calls[k]->Door().Pid()) - before[k], 0)
+        << "node " << k + 1 << " woken while the lock was held";
+  close(held);
+  for (const auto& call : calls) ASSERT_TRUE(call->WaitFor("the welcome screen", WelcomeShown));
+  // Every wait of the sign-ons (for the test's lock and for each other):
+  // asleep once at most.
+  std::ifstream waitFile(waits);
+  int recorded = 0;
+  for (double us = 0, switches = 0; waitFile >> us >> switches; ++recorded)
+    EXPECT_LE(switches, 1) << "a wait of " << us << " us woken " << switches << " times";
+  EXPECT_GE(recorded, 4);
+  EXPECT_TRUE(install.Has("queue.lock"));
+  for (const auto& call : calls) {
+    call->HangUp();
+    EXPECT_EQ(call->Exit(), 0);
+  }
 }
 
 // A call that signed on in the old week and ends after another node has
