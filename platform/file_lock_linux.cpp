@@ -161,9 +161,13 @@ DirectoryLock::~DirectoryLock() {
 bool DirectoryLock::OpenLine(const std::string& directory, bool create) {
   if (lineFd_ >= 0 && lineDirectory_ == directory) return true;
   if (lineFd_ >= 0) close(lineFd_);
-  const std::string path = directory == "."   ? std::string(kLineFileName)
-                           : directory == "/" ? "/" + std::string(kLineFileName)
-                                              : directory + "/" + kLineFileName;
+  // Built by appends (GCC 12 sees a false overlap in "a" + b at -O3).
+  std::string path;
+  if (directory != ".") {
+    path = directory;
+    if (path.empty() || path.back() != '/') path += '/';
+  }
+  path += kLineFileName;
   lineFd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0),
                  0660);
   if (lineFd_ >= 0) lineDirectory_ = directory;
