@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "door/byte_lanes.h"
+#include "door/charset.h"
 
 using platform::Screen;
 
@@ -325,7 +326,14 @@ const char* WholeSequence(AnsiInterpreter& in, Screen& screen, const char* p, co
 
 }  // namespace
 
-void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count) {
+namespace {
+
+// The interpreter's pass; with kToCaller it writes the UTF-8 caller's
+// translation of each piece as it goes (the translation's state is the
+// interpreter's at the start).
+template <bool kToCaller>
+void WritePass(AnsiInterpreter& in, Screen& screen, const char* text, size_t count,
+               Utf8Writer* caller) {
   const char* p = text;
   const char* end = text + count;
   while (p < end) {
@@ -335,23 +343,42 @@ void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t cou
         const char* run = p;
         p = GlyphRunEnd(p, end);
         screen.WriteGlyphs(run, static_cast<size_t>(p - run));
+        if constexpr (kToCaller) caller->Text(run, static_cast<size_t>(p - run));
         continue;
       }
-      if (c == '\r') {
-        screen.x = 1;
-        ++p;
-        continue;
-      }
-      if (c == '\n') {
-        screen.LineFeed();
+      if (c == '\r' || c == '\n') {
+        if (c == '\r')
+          screen.x = 1;
+        else
+          screen.LineFeed();
+        if constexpr (kToCaller) caller->Text(p, 1);
         ++p;
         continue;
       }
       if (c == kEsc && end - p >= 2 && p[1] == '[') {
+        const char* sequence = p;
         p = WholeSequence(in, screen, p, end);
+        if constexpr (kToCaller)
+          caller->Sequence(sequence, static_cast<size_t>(p - sequence), in.state == AnsiState::Ground);
         continue;
       }
     }
-    AnsiPutChar(in, screen, static_cast<uint8_t>(*p++));
+    const auto c = static_cast<uint8_t>(*p++);
+    if constexpr (kToCaller) {
+      AnsiState state = in.state;
+      caller->Byte(AnsiStep(state, c), c);
+    }
+    AnsiPutChar(in, screen, c);
   }
+}
+
+}  // namespace
+
+void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count) {
+  WritePass<false>(in, screen, text, count, nullptr);
+}
+
+void AnsiWrite(AnsiInterpreter& in, Screen& screen, const char* text, size_t count,
+               Utf8Writer& caller) {
+  WritePass<true>(in, screen, text, count, &caller);
 }

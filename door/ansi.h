@@ -10,6 +10,8 @@
 #include "door/ansi_sequence.h"
 #include "platform/screen.h"
 
+class Utf8Writer;
+
 // Rows 1..23 are the door's output window; a cursor move never leaves them.
 constexpr int kOutputWindowRows = 23;
 
@@ -43,3 +45,7 @@ void AnsiPutChar(AnsiInterpreter& in, platform::Screen& screen, uint8_t c);
 // same as AnsiPutChar on each, with runs of text written in one go.
 void AnsiWrite(AnsiInterpreter& in, platform::Screen& screen, const char* text,
                size_t count);
+// The same, writing in the same pass what a UTF-8 caller is sent for the
+// bytes (as Cp437ToUtf8Stream from the interpreter's state would).
+void AnsiWrite(AnsiInterpreter& in, platform::Screen& screen, const char* text,
+               size_t count, Utf8Writer& caller);

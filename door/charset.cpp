@@ -1,5 +1,6 @@
 #include "door/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -57,6 +58,30 @@ char SentFinal(uint8_t c) {
   return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : static_cast<char>(kCancel);
 }
 
+// One byte by the rule, as AnsiStep said it is: written at `out` (room for
+// the clear-and-home of a form feed, or a form's four bytes); returns how
+// many bytes it is.
+size_t AppendByRule(const std::array<TextForm, 256>& forms, AnsiByte kind, uint8_t c, char* out) {
+  switch (kind) {
+    case AnsiByte::kText:
+      if (c == kFormFeed) {
+        std::memcpy(out, kClearAndHome, kClearAndHomeSize);
+        return kClearAndHomeSize;
+      }
+      std::memcpy(out, &forms[c], sizeof(TextForm));
+      return forms[c].length;
+    case AnsiByte::kFinal:
+      *out = SentFinal(c);
+      return 1;
+    case AnsiByte::kEscape:
+    case AnsiByte::kOpen:
+    case AnsiByte::kParameter:
+      break;
+  }
+  *out = static_cast<char>(c);
+  return 1;
+}
+
 // The output is made in a buffer on the stack, a piece of the input at a
 // time, and appended to out in one go: no byte costs an allocation.
 constexpr size_t kPiece = 512;
@@ -111,30 +136,59 @@ void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::stri
       }
       // One byte by the rule, as the sequence's state says.
       const auto c = static_cast<uint8_t>(text[i]);
-      switch (AnsiStep(ansi, c)) {
-        case AnsiByte::kText:
-          if (c == kFormFeed) {
-            std::memcpy(piece + n, kClearAndHome, kClearAndHomeSize);
-            n += kClearAndHomeSize;
-          } else {
-            std::memcpy(piece + n, &forms[c], sizeof(TextForm));
-            n += forms[c].length;
-          }
-          break;
-        case AnsiByte::kFinal:
-          piece[n++] = SentFinal(c);
-          break;
-        case AnsiByte::kEscape:
-        case AnsiByte::kOpen:
-        case AnsiByte::kParameter:
-          piece[n++] = static_cast<char>(c);
-          break;
-      }
+      n += AppendByRule(forms, AnsiStep(ansi, c), c, piece + n);
       ++i;
     }
     out.append(piece, n);
   }
   state.ansi = ansi;
+}
+
+void Utf8Writer::Flush() {
+  out_.append(buffer_, size_);
+  size_ = 0;
+}
+
+char* Utf8Writer::Room(size_t most) {
+  if (size_ + most > sizeof buffer_) Flush();
+  return buffer_ + size_;
+}
+
+void Utf8Writer::Text(const char* bytes, size_t count) {
+  const std::array<TextForm, 256>& forms = TextForms();
+  while (count > 0) {
+    // A piece that fits the buffer at three bytes each, and the four a
+    // form is copied as.
+    const size_t piece = std::min(count, (sizeof buffer_ - sizeof(TextForm)) / 3);
+    char* out = Room(piece * 3 + sizeof(TextForm));
+    size_t n = 0;
+    for (size_t i = 0; i < piece; ++i) {
+      const auto c = static_cast<uint8_t>(bytes[i]);
+      std::memcpy(out + n, &forms[c], sizeof(TextForm));
+      n += forms[c].length;
+    }
+    size_ += n;
+    bytes += piece;
+    count -= piece;
+  }
+}
+
+void Utf8Writer::Sequence(const char* bytes, size_t count, bool complete) {
+  if (count > sizeof buffer_) {
+    // Only an endless sequence is this long: the bytes one by one.
+    for (size_t i = 0; i < count; ++i)
+      Byte(complete && i + 1 == count ? AnsiByte::kFinal : AnsiByte::kParameter,
+           static_cast<uint8_t>(bytes[i]));
+    return;
+  }
+  char* out = Room(count);
+  std::memcpy(out, bytes, count);
+  if (complete) out[count - 1] = SentFinal(static_cast<uint8_t>(bytes[count - 1]));
+  size_ += count;
+}
+
+void Utf8Writer::Byte(AnsiByte kind, uint8_t c) {
+  size_ += AppendByRule(TextForms(), kind, c, Room(kClearAndHomeSize + sizeof(TextForm)));
 }
 
 int Utf8ToCp437Byte(Utf8InputState& state, uint8_t byte) {

@@ -6,6 +6,7 @@
 // piece of text leaves unfinished for the next.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,36 @@ struct Utf8OutputState {
 // is sent as CAN, which ends the sequence there on the caller's terminal as
 // it ends on the local screen, and shows nothing.
 void Cp437ToUtf8Stream(Utf8OutputState& state, std::string_view bytes, std::string& out);
+
+// The same translation for output whose pieces are already known as the
+// local screen's interpreter reads them (by the same rule), so that one
+// pass over the bytes does both: it appends to `out` through a buffer of
+// its own, emptied as it fills and at its end.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(std::string& out) : out_(out) {}
+  ~Utf8Writer() { Flush(); }
+  Utf8Writer(const Utf8Writer&) = delete;
+  Utf8Writer& operator=(const Utf8Writer&) = delete;
+
+  // Text outside a sequence that holds no ESC and no form feed: each byte
+  // its form.
+  void Text(const char* bytes, size_t count);
+  // A sequence from its ESC "[" on; with `complete`, its last byte is the
+  // final byte (sent as CAN where a terminal would not take it as one).
+  void Sequence(const char* bytes, size_t count, bool complete);
+  // One byte, as AnsiStep said it is in the state before it.
+  void Byte(AnsiByte kind, uint8_t c);
+
+ private:
+  void Flush();
+  // Room for the most one call can add before the buffer is emptied.
+  char* Room(size_t most);
+
+  std::string& out_;
+  char buffer_[4096];
+  size_t size_ = 0;
+};
 
 // A UTF-8 character the caller has begun but not finished.
 struct Utf8InputState {

@@ -72,10 +72,32 @@ void LocalSetColor(int fg, int bg) {
 
 bool DoorRemote() { return CallerInfo.BaudRate != 0; }
 
-void DoorWrite(const std::string& text) {
-  LocalWrite(text);
-  if (DoorRemote()) ComSendString(text);
+namespace {
+
+// Bytes for both screens. For a UTF-8 caller whose translation stands
+// where the local screen's interpreter does (in the same sequence, or in
+// none), the interpreter writes the translation in its own pass.
+void WriteToBoth(const char* text, size_t length) {
+  ++LocalOutput.count;
+  Utf8OutputState* const utf8 = DoorRemote() ? ComUtf8State() : nullptr;
+  if (utf8 != nullptr && utf8->ansi == LocalOutput.ansi.state) {
+    {
+      Utf8Writer caller(ComUtf8Batch());
+      AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), text, length, caller);
+    }
+    utf8->ansi = LocalOutput.ansi.state;
+    SoundBells();
+    ComBatchGrown();
+    return;
+  }
+  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), text, length);
+  SoundBells();
+  if (DoorRemote()) ComSendString(std::string_view(text, length));
 }
+
+}  // namespace
+
+void DoorWrite(const std::string& text) { WriteToBoth(text.data(), text.size()); }
 
 void DoorWriteLn(const std::string& text) {
   DoorWrite(text);
@@ -91,10 +113,7 @@ void DoorWriteLn(const std::string& text) {
   if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(0x07));
   add("\r\n");
   if (CallerInfo.AnsiEnabled) add(AnsiColorSequence(attr));
-  ++LocalOutput.count;
-  AnsiWrite(LocalOutput.ansi, platform::ConsoleScreen(), end, length);
-  SoundBells();
-  if (DoorRemote()) ComSendString(std::string_view(end, length));
+  WriteToBoth(end, length);
 }
 
 void DoorWriteInt(int16_t n) { DoorWrite(std::to_string(n)); }
@@ -110,8 +129,7 @@ void DoorBeep() {
 void DoorSetColor(int fg, int bg) {
   if (!CallerInfo.AnsiEnabled) return;
   const std::string& sequence = AnsiColorSequence(static_cast<uint8_t>(fg | bg << 4));
-  LocalWrite(sequence);
-  if (DoorRemote()) ComSendString(sequence);
+  WriteToBoth(sequence.data(), sequence.size());
 }
 
 int DoorGetForeground() { return platform::ConsoleTextAttr() & 0x0F; }

@@ -92,28 +92,22 @@ bool RingEmpty() { return ComState.ReceiveHead == ComState.ReceiveTail; }
 // Whether the queue takes another block from the line.
 bool QueueHasRoom() { return Queued() < kQueueMax; }
 
-// Puts the send buffer's bytes on their way as the line takes them: a
-// UTF-8 caller's translated, and on a telnet socket each FFh doubled.
+// Puts the send buffer's bytes on their way as the line takes them: on a
+// telnet socket each FFh doubled. (A UTF-8 caller's bytes were translated
+// as they came into the buffer.)
 void QueueOutgoing() {
   std::string& out = ComState.Outgoing;
-  if (ComState.Charset != LineCharset::kUtf8) {
-    if (ComState.Telnet)
-      TelnetEncode(ComState.SendBuffer, out);
-    else if (out.empty())
-      out.swap(ComState.SendBuffer);  // the send buffer is emptied after
-    else
-      out += ComState.SendBuffer;
-    return;
-  }
-  const size_t start = out.size();
-  Cp437ToUtf8Stream(ComState.Utf8Out, ComState.SendBuffer, out);
   // UTF-8 has no byte FFh, so the translation gives none to double; should
   // one be there, it is doubled all the same.
-  if (ComState.Telnet && out.find('\xFF', start) != std::string::npos) {
-    const std::string translated = out.substr(start);
-    out.resize(start);
-    TelnetEncode(translated, out);
-  }
+  const bool doubling =
+      ComState.Telnet && (ComState.Charset != LineCharset::kUtf8 ||
+                          ComState.SendBuffer.find('\xFF') != std::string::npos);
+  if (doubling)
+    TelnetEncode(ComState.SendBuffer, out);
+  else if (out.empty())
+    out.swap(ComState.SendBuffer);  // the send buffer is emptied after
+  else
+    out += ComState.SendBuffer;
 }
 
 // The caller's own bytes out of what the line delivered: telnet commands
@@ -381,14 +375,28 @@ bool ComCarrier() {
 }
 
 void ComSendChar(uint8_t c) {
-  if (!ComState.PortOpen) return;
-  ComState.SendBuffer.push_back(static_cast<char>(c));
-  if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
+  const char byte = static_cast<char>(c);
+  ComSendString(std::string_view(&byte, 1));
 }
 
 void ComSendString(std::string_view text) {
   if (!ComState.PortOpen) return;
-  ComState.SendBuffer += text;
+  // A UTF-8 caller's bytes are translated as they come.
+  if (ComState.Charset == LineCharset::kUtf8)
+    Cp437ToUtf8Stream(ComState.Utf8Out, text, ComState.SendBuffer);
+  else
+    ComState.SendBuffer += text;
+  ComBatchGrown();
+}
+
+Utf8OutputState* ComUtf8State() {
+  if (!ComState.PortOpen || ComState.Charset != LineCharset::kUtf8) return nullptr;
+  return &ComState.Utf8Out;
+}
+
+std::string& ComUtf8Batch() { return ComState.SendBuffer; }
+
+void ComBatchGrown() {
   if (ComState.SendBuffer.size() >= ComState.SendBatch) ComFlush();
 }
 

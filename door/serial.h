@@ -23,6 +23,14 @@ uint16_t ComReadChar();
 bool ComCarrier();
 void ComSendChar(uint8_t c);
 void ComSendString(std::string_view text);
+// For a UTF-8 caller, where the translation stands, or nullptr for any
+// other line (or none open): a writer that translates the bytes itself
+// (the local screen's pass) appends them to ComUtf8Batch, sets the state
+// to where it left the sequence, and calls ComBatchGrown.
+Utf8OutputState* ComUtf8State();
+std::string& ComUtf8Batch();
+// Sends the batch once it has grown to its size.
+void ComBatchGrown();
 // Hands the bytes sent so far to the operating system.
 void ComFlush();
 

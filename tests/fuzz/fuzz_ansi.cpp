@@ -2,15 +2,19 @@
 // each time. The first byte picks the window (the door's output window
 // unless its top bit is set, then the next four bytes give one) and the size
 // of the pieces the rest is written in. The same bytes then go one at a
-// time onto a second fresh screen, and both must come out the same. The
-// screen must keep its cursor inside its window after every piece.
+// time onto a second fresh screen, and both must come out the same; a third
+// pass writes the UTF-8 caller's translation as it goes, which must be the
+// translation's own and leave the same screen. The screen must keep its
+// cursor inside its window after every piece.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "door/ansi.h"
+#include "door/charset.h"
 #include "platform/screen.h"
 
 namespace {
@@ -86,6 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckInvariants(bytewise, bytewiseIn);
   }
   Check(whole == bytewise, "pieces and single bytes give different screens");
+  Screen passing;
+  passing.SetWindow(window.left, window.top, window.right, window.bottom);
+  AnsiInterpreter passingIn;
+  std::string passed;
+  for (size_t at = 0; at < size; at += piece) {
+    size_t n = size - at < piece ? size - at : piece;
+    Utf8Writer caller(passed);
+    AnsiWrite(passingIn, passing, text + at, n, caller);
+  }
+  Utf8OutputState translation;
+  std::string translated;
+  Cp437ToUtf8Stream(translation, std::string_view(text, size), translated);
+  Check(passing == whole, "the pass with the translation gives a different screen");
+  Check(passed == translated && translation.ansi == passingIn.state,
+        "the pass sends other bytes than the translation");
   Check(wholeIn.state == bytewiseIn.state && wholeIn.bells == bytewiseIn.bells &&
             wholeIn.count == bytewiseIn.count && wholeIn.textLength == bytewiseIn.textLength,
         "pieces and single bytes leave different interpreter states");

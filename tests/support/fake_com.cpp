@@ -34,6 +34,9 @@ uint16_t ComReadChar() {
 bool ComCarrier() { return carrier; }
 void ComSendChar(uint8_t c) { sent.push_back(static_cast<char>(c)); }
 void ComSendString(std::string_view text) { sent += text; }
+Utf8OutputState* ComUtf8State() { return nullptr; }
+std::string& ComUtf8Batch() { return sent; }
+void ComBatchGrown() {}
 void ComFlush() {}
 void ComUseStdio() {}
 void ComUseDevice(const std::string&) {}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,6 +207,32 @@ TEST(Charset, TheCallerIsSentAsTextWhatTheLocalScreenShows) {
     std::string sent;
     Cp437ToUtf8Stream(state, output, sent);
     ASSERT_EQ(TellingGlyphsOfUtf8(sent), shown) << "stream " << stream << ": " << testing::PrintToString(output);
+  }
+}
+
+// The local screen's pass that writes the caller's UTF-8 as it goes sends
+// what the translation alone sends, over the same random streams cut into
+// random pieces (a sequence carried from one piece to the next).
+TEST(Charset, TheLocalScreensPassSendsWhatTheTranslationSends) {
+  std::mt19937 random(20270101);
+  for (int stream = 0; stream < 5000; ++stream) {
+    const std::string output = RandomOutput(random) + RandomOutput(random);
+    AnsiInterpreter interpreter;
+    platform::Screen screen;
+    screen.SetWindow(1, 1, platform::kScreenColumns, kOutputWindowRows);
+    std::string passed;
+    for (size_t at = 0; at < output.size();) {
+      const size_t piece = std::min<size_t>(output.size() - at,
+                                            std::uniform_int_distribution<size_t>(1, 64)(random));
+      Utf8Writer writer(passed);
+      AnsiWrite(interpreter, screen, output.data() + at, piece, writer);
+      at += piece;
+    }
+    Utf8OutputState state;
+    std::string translated;
+    Cp437ToUtf8Stream(state, output, translated);
+    ASSERT_EQ(passed, translated) << "stream " << stream << ": " << testing::PrintToString(output);
+    EXPECT_EQ(state.ansi, interpreter.state);
   }
 }
 
