@@ -64,9 +64,11 @@ struct ComStateRecord {
   size_t ReceiveHead = 0;
   size_t ReceiveTail = 0;
   bool XoffReceived = false;
+  // The batch being made, as the caller is sent it (a UTF-8 caller's
+  // translated).
   std::string SendBuffer;
-  // Bytes of the batches on their way, as the line takes them (translated,
-  // telnet's FFh doubled) and not yet taken.
+  // Bytes of the batches on their way, as the line takes them (telnet's
+  // FFh doubled) and not yet taken.
   std::string Outgoing;
   // The wait in ComFlush flushes before it blocks: it must not come back.
   bool Flushing = false;
