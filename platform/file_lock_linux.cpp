@@ -168,10 +168,20 @@ bool DirectoryLock::OpenLine(const std::string& directory, bool create) {
     if (path.empty() || path.back() != '/') path += '/';
   }
   path += kLineFileName;
-  lineFd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0),
+  lineFd_ = open(path.c_str(),
+                 O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0),
                  0660);
-  if (lineFd_ >= 0) lineDirectory_ = directory;
-  return lineFd_ >= 0;
+  if (lineFd_ < 0) return false;
+  // A plain file only: a pipe or a device of that name (whose writes could
+  // block, or go anywhere) is no line.
+  struct stat info {};
+  if (fstat(lineFd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(lineFd_);
+    lineFd_ = -1;
+    return false;
+  }
+  lineDirectory_ = directory;
+  return true;
 }
 
 bool DirectoryLock::JoinLine() {

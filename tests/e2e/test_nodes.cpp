@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -449,6 +450,35 @@ TEST(Nodes, NodesWaitingTogetherAreEachWokenOnceInTurn) {
     call->HangUp();
     EXPECT_EQ(call->Exit(), 0);
   }
+}
+
+// A pipe where the line's file would be is no line: a waiting door waits
+// for the lock itself and writes nothing into the pipe (whose writes would
+// block once it is full).
+TEST(Nodes, APipeNamedAsTheLineIsPassedBy) {
+  SKIP_WITHOUT_FAKETIME();
+  Install install;
+  UseNodeSettings(install);
+  const std::string line = install.dir.File("queue.lock");
+  ASSERT_EQ(mkfifo(line.c_str(), 0600), 0);
+  const int reader = open(line.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
+  const pid_t door = call.Door().Pid();
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  while (BlockedIn(door) != SYS_flock && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(BlockedIn(door), SYS_flock) << "the door did not wait for the lock itself";
+  close(held);
+  ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "the door wrote into the pipe";
+  close(reader);
+  call.HangUp();
+  EXPECT_EQ(call.Exit(), 0);
 }
 
 // A call that signed on in the old week and ends after another node has
