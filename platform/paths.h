@@ -2,6 +2,7 @@
 // what the process may do there; nothing here opens or changes a file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ struct PathTarget {
   std::string name;
 };
 PathTarget ResolvePath(const std::string& path);
+
+// Which file a path names, found as the game finds its files (whatever the
+// case of its name): its device and inode; `exists` is false when there is
+// none. Two paths name one file (hard links too) when theirs exist and are
+// equal.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path);
 
 // Both paths name files that exist and are the same file (hard links too).
 bool SameExistingFile(const std::string& a, const std::string& b);

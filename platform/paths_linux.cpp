@@ -67,11 +67,15 @@ PathTarget ResolvePath(const std::string& path) {
   return target;
 }
 
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat info{};
+  if (stat(ResolveFileName(path).c_str(), &info) != 0) return {};
+  return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
-  return stat(ResolveFileName(a).c_str(), &first) == 0 &&
-         stat(ResolveFileName(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  const FileIdentity first = IdentityOf(a);
+  return first.exists && first == IdentityOf(b);
 }
 
 bool IsDirectory(const std::string& path) {

@@ -91,13 +91,22 @@ std::string DoorFileNamedBy(const std::string& path, const DoorSetup& setup) {
   const platform::PathTarget target = platform::ResolvePath(path);
   if (target.directory.empty()) return "";
   const std::string door = platform::ResolvePath("./" + std::string(kPlayerFileName)).directory;
-  for (const std::string& name : DoorDirectoryNames())
-    if ((target.directory == door && SameName(target.name, name)) ||
-        platform::SameExistingFile(path, name))
+  // The file the path names, and the door's files that are there now, in
+  // any case of their names: one listing of the door's directory, not one
+  // for each name looked for.
+  const platform::FileIdentity named = platform::IdentityOf(path);
+  const std::vector<std::string> present = platform::ListFiles(".");
+  for (const std::string& name : DoorDirectoryNames()) {
+    if (target.directory == door && SameName(target.name, name))
       return platform::ResolveFileName(name);
+    if (!named.exists) continue;
+    for (const std::string& there : present)
+      if (SameName(there, name) && platform::IdentityOf(there) == named)
+        return platform::ResolveFileName(name);
+  }
   const platform::PathTarget config = platform::ResolvePath(setup.doorConfigPath);
   if ((target.directory == config.directory && SameName(target.name, config.name)) ||
-      platform::SameExistingFile(path, setup.doorConfigPath))
+      (named.exists && named == platform::IdentityOf(setup.doorConfigPath)))
     return "configuration " + setup.doorConfigPath;
   const std::string drop = platform::ResolvePath(DropDirectory(setup) + "x").directory;
   if (!drop.empty() && target.directory == drop) {
