@@ -339,15 +339,25 @@ TEST(Nodes, ANodeKilledHoldingTheLockDoesNotHoldUpTheNext) {
   EXPECT_EQ(records[0].name, "Next Caller");
 }
 
+// Takes the door directory's lock as another node holds it: the descriptor
+// that holds it, or -1.
+int HoldTheLock(const Install& install) {
+  const int fd = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A node that cannot get the lock says so and writes nothing; it goes on
 // with the files as they are.
 TEST(Nodes, ANodeThatCannotGetTheLockWritesNothing) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
   UseNodeSettings(install);
-  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int held = HoldTheLock(install);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
   ASSERT_TRUE(call.Door().WaitForErrorOutput("another node kept the game's files locked"));
   ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
@@ -367,6 +377,15 @@ long BlockedIn(pid_t pid) {
   return in >> number ? number : -1;
 }
 
+// The system call the process is blocked in, once it is `call` or three
+// seconds have gone by.
+long BlockedInOnceIn(pid_t pid, long call) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  while (BlockedIn(pid) != call && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return BlockedIn(pid);
+}
+
 // How often the process has given up the processor of its own accord.
 long VoluntarySwitches(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -382,15 +401,11 @@ TEST(Nodes, ANodeWaitingForTheLockSleepsUntilItIsFree) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
   UseNodeSettings(install);
-  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int held = HoldTheLock(install);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
   const pid_t door = call.Door().Pid();
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-  while (BlockedIn(door) != SYS_flock && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(BlockedIn(door), SYS_flock) << "the door never waited for the lock";
+  ASSERT_EQ(BlockedInOnceIn(door, SYS_flock), SYS_flock) << "the door never waited for the lock";
   const long before = VoluntarySwitches(door);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const long after = VoluntarySwitches(door);
@@ -413,9 +428,8 @@ TEST(Nodes, NodesWaitingTogetherAreEachWokenOnceInTurn) {
   Install install;
   UseNodeSettings(install);
   const std::string waits = install.dir.File("lock-waits.txt");
-  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int held = HoldTheLock(install);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   std::vector<std::unique_ptr<Call>> calls;
   for (int node = 1; node <= 4; ++node) {
     calls.push_back(std::make_unique<Call>(
@@ -424,11 +438,8 @@ TEST(Nodes, NodesWaitingTogetherAreEachWokenOnceInTurn) {
                   ProbeEnv({{"TALVO_PROBE_LOCK_WAITS", waits}})}));
     // In turn: the first waits for the lock itself, the others in line.
     const long waitsIn = node == 1 ? SYS_flock : SYS_fcntl;
-    const pid_t door = calls.back()->Door().Pid();
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-    while (BlockedIn(door) != waitsIn && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(BlockedIn(door), waitsIn) << "node " << node << " never waited";
+    ASSERT_EQ(BlockedInOnceIn(calls.back()->Door().Pid(), waitsIn), waitsIn)
+        << "node " << node << " never waited";
   }
   std::vector<long> before;
   for (const auto& call : calls) before.push_back(VoluntarySwitches(call->Door().Pid()));
@@ -463,15 +474,11 @@ TEST(Nodes, APipeNamedAsTheLineIsPassedBy) {
   ASSERT_EQ(mkfifo(line.c_str(), 0600), 0);
   const int reader = open(line.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const int held = open(install.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int held = HoldTheLock(install);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   Call call(install, kWednesday, {install.Node(1, "Patient Caller"), {}});
-  const pid_t door = call.Door().Pid();
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-  while (BlockedIn(door) != SYS_flock && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(BlockedIn(door), SYS_flock) << "the door did not wait for the lock itself";
+  EXPECT_EQ(BlockedInOnceIn(call.Door().Pid(), SYS_flock), SYS_flock)
+      << "the door did not wait for the lock itself";
   close(held);
   ASSERT_TRUE(call.WaitFor("the welcome screen", WelcomeShown));
   char byte = 0;
