@@ -201,10 +201,13 @@ bool DirectoryLock::AheadIsGone(bool wait) {
 void DirectoryLock::LeaveLine() {
   if (!inLine_) return;
   inLine_ = false;
+  // Past its length, and nobody has taken a ticket since this one: the
+  // file is begun again (one that cannot be is left long, for the next).
   struct stat info {};
   if (ticket_ + 1 >= static_cast<uint64_t>(kLineFileMax) && fstat(lineFd_, &info) == 0 &&
-      static_cast<uint64_t>(info.st_size) == ticket_ + 1 && ftruncate(lineFd_, 0) != 0) {
-    // Left long: the next holder tries again.
+      static_cast<uint64_t>(info.st_size) == ticket_ + 1) {
+    if (ftruncate(lineFd_, 0) != 0) {
+    }
   }
   SetByteLock(lineFd_, SlotAt(ticket_), F_UNLCK, false);
 }
