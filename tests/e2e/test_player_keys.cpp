@@ -94,6 +94,20 @@ void RenamedCall(const Install& install, const std::string& config, bool quiet =
   }
 }
 
+// Deuce's one record after the renaming calls, under the new name, with
+// its cash and the banked day (the makeup offer came and was declined); in
+// the top ten and keys.dat by the new name.
+void ExpectDeuceRenamed(const Install& install) {
+  const std::vector<Found> records = Records(install.Read("poker.dat"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "Deuce Bigalow");
+  EXPECT_EQ(records[0].cash, 5000);
+  EXPECT_EQ(records[0].makeupDays, 1);
+  EXPECT_EQ(records[1].name, "Other Player");
+  EXPECT_EQ(install.Read("TopTen.dat"), TopTen({{"Deuce Bigalow", 5000}, {"Other Player", 3000}}));
+  EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce Bigalow\r\n");
+}
+
 TEST(PlayerKeys, ARenamedCallerKeepsTheirRecord) {
   SKIP_WITHOUT_FAKETIME();
   Install install;
@@ -109,16 +123,8 @@ TEST(PlayerKeys, ARenamedCallerKeepsTheirRecord) {
                 "the record of Deuce renamed Deuce Bigalow by the caller's user key"),
             std::string::npos)
       << install.Read("door.log");
-  const std::vector<Found> records = Records(install.Read("poker.dat"));
-  ASSERT_EQ(records.size(), 2u);
-  // The makeup offer came, so the banked day was there; declined, it stays.
-  EXPECT_EQ(records[0].name, "Deuce Bigalow");
-  EXPECT_EQ(records[0].cash, 5000);
-  EXPECT_EQ(records[0].playsLeft, 1);
-  EXPECT_EQ(records[0].makeupDays, 1);
-  EXPECT_EQ(records[1].name, "Other Player");
-  EXPECT_EQ(install.Read("TopTen.dat"), TopTen({{"Deuce Bigalow", 5000}, {"Other Player", 3000}}));
-  EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce Bigalow\r\n");
+  ASSERT_NO_FATAL_FAILURE(ExpectDeuceRenamed(install));
+  EXPECT_EQ(Records(install.Read("poker.dat"))[0].playsLeft, 1);
 }
 
 TEST(PlayerKeys, ARenameAtTwoNodesAtOnceKeepsOneRecord) {
@@ -131,14 +137,7 @@ TEST(PlayerKeys, ARenameAtTwoNodesAtOnceKeepsOneRecord) {
   std::thread b([&] { RenamedCall(install, two); });
   a.join();
   b.join();
-  const std::vector<Found> records = Records(install.Read("poker.dat"));
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].name, "Deuce Bigalow");
-  EXPECT_EQ(records[0].cash, 5000);
-  EXPECT_EQ(records[0].makeupDays, 1);
-  EXPECT_EQ(records[1].name, "Other Player");
-  EXPECT_EQ(install.Read("TopTen.dat"), TopTen({{"Deuce Bigalow", 5000}, {"Other Player", 3000}}));
-  EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce Bigalow\r\n");
+  ASSERT_NO_FATAL_FAILURE(ExpectDeuceRenamed(install));
 }
 
 TEST(PlayerKeys, ANewKeyIsKeptAndAnotherPlayersNameIsNotTaken) {
