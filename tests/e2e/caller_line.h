@@ -182,4 +182,14 @@ class CallerLine {
   std::thread reader_;
 };
 
+// The end of a call on a serial line, with the probe as the door: no telnet
+// on a serial line, so FFh is a key of its own; "q" ends the call, and
+// nothing of it went to standard output.
+inline void ExpectFFhAKeyOfItsOwn(CallerLine& caller, harness::Process& door) {
+  caller.Send("\xff\nq");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_TRUE(caller.WaitFor("[FF][0D][71]")) << harness::Printable(caller.Bytes());
+  EXPECT_EQ(door.LineOutput(), "");
+}
+
 }  // namespace e2e

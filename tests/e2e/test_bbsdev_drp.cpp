@@ -143,11 +143,7 @@ TEST(BbsdevDrp, ATerminalHandedDownIsASerialLineAt38400) {
   ASSERT_TRUE(caller.WaitFor("[Deuce|38400|0|60|90|ansi|Deuce]")) << harness::Printable(caller.Bytes());
   const termios mode = caller.Mode();
   EXPECT_EQ(cfgetospeed(&mode), static_cast<speed_t>(B38400));
-  // No telnet on a serial line: FFh is a key of its own.
-  caller.Send("\xff\nq");
-  EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_TRUE(caller.WaitFor("[FF][0D][71]")) << harness::Printable(caller.Bytes());
-  EXPECT_EQ(door.LineOutput(), "");
+  e2e::ExpectFFhAKeyOfItsOwn(caller, door);
 }
 
 TEST(BbsdevDrp, TheEnvironmentVariableWinsOverPokerCfg) {

@@ -437,11 +437,7 @@ TEST(Door32Line, ATerminalHandedDownIsTheLineAsASerialPort) {
   EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
   EXPECT_EQ(cfgetospeed(&mode), static_cast<speed_t>(B19200));
-  // No telnet on a serial line: FFh is a key of its own.
-  caller.Send("\xff\nq");
-  EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_TRUE(caller.WaitFor("[FF][0D][71]")) << harness::Printable(caller.Bytes());
-  EXPECT_EQ(door.LineOutput(), "");
+  e2e::ExpectFFhAKeyOfItsOwn(caller, door);
 }
 
 TEST(Door32Line, NoHandleFallsBackOnATerminalOnStandardInput) {
