@@ -63,6 +63,8 @@ inline harness::Options WithClock(harness::Options options, const std::string& s
   } while (0)
 
 // The colour sequences the caller gets.
+// The mark before each line the door says on standard error.
+inline const std::string kLogSquare = "\xE2\x96\xA0 ";
 inline const std::string kGrey = "\x1b[0;37;40m";
 inline const std::string kYellow = "\x1b[0;1;33;40m";
 inline const std::string kWhite = "\x1b[0;1;37;40m";

@@ -132,7 +132,7 @@ TEST(BbsOptions, MissingDorinfoFileNamesTheNodesOwn) {
     Process door(ProbeDoor(dir, commandLine, "caller"));
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(door.ErrorOutput(),
-              "\xE2\x96\xA0 ERROR: " + dir.File("Drop") + "/" + c.file + " not found!\n");
+              e2e::kLogSquare + "ERROR: " + dir.File("Drop") + "/" + c.file + " not found!\n");
   }
 }
 

@@ -25,7 +25,7 @@ using namespace std::literals;
 
 namespace {
 
-const std::string kLogSquare = "\xE2\x96\xA0 ";
+using e2e::kLogSquare;
 
 // The nineteen lines, as fields to change one at a time.
 struct Bbsdev {

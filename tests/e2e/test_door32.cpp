@@ -29,7 +29,7 @@ using namespace std::literals;
 
 namespace {
 
-const std::string kLogSquare = "\xE2\x96\xA0 ";
+using e2e::kLogSquare;
 
 // The eleven lines of a DOOR32.SYS, as fields to change one at a time.
 struct Door32 {

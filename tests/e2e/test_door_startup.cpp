@@ -22,7 +22,7 @@ namespace {
 
 // FEh and a space as the log shows them: code page 437's small square in
 // UTF-8.
-const std::string kLogSquare = "\xE2\x96\xA0 ";
+using e2e::kLogSquare;
 const std::string kScreenSquare = "\xFE ";
 
 // The probe started as the door is, with the door's own command line.

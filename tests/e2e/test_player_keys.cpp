@@ -228,15 +228,7 @@ void KilledRenameLosesNothing(const std::function<std::string(const Install&)>& 
     const std::string config = prepare(install);
     SignOnKilledAt(install, config, n);
     RenamedCall(install, config, false);
-    const std::vector<Found> records = Records(install.Read("poker.dat"));
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].name, "Deuce Bigalow");
-    EXPECT_EQ(records[0].cash, 5000);
-    EXPECT_EQ(records[0].makeupDays, 1);
-    EXPECT_EQ(records[1].name, "Other Player");
-    EXPECT_EQ(install.Read("TopTen.dat"),
-              TopTen({{"Deuce Bigalow", 5000}, {"Other Player", 3000}}));
-    EXPECT_EQ(install.Read("keys.dat"), kKey + "\tDeuce Bigalow\r\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectDeuceRenamed(install));
   }
 }
 
